@@ -87,11 +87,12 @@ protected:
 
 TEST_F(BeatGapsTest, PausesAndUnplugsHoldNoBeatAndBreakEveryFigure) {
     CSimConditions clean;
-    clean.m_fNoiseMv = 0.02;
+    clean.m_fNoiseMv = 0.05;
+    clean.m_fWanderMv = 0.2;
     const std::string file = Path("gaps.edf");
     CSimBeatRecording truth;
     std::string error;
-    ASSERT_TRUE(RecordEcgWithGaps(file, 8, clean, kSeconds, kGaps, truth, error)) << error;
+    ASSERT_TRUE(RecordEcgWithGaps(file, 1, clean, kSeconds, kGaps, truth, error)) << error;
     CReviewSource source;
     ASSERT_EQ(LoadReviewSource(file, source).m_result, ESourceLoad::kLoaded);
     ASSERT_EQ(source.SampleRate(), 250u);
@@ -106,10 +107,13 @@ TEST_F(BeatGapsTest, PausesAndUnplugsHoldNoBeatAndBreakEveryFigure) {
     const auto near = [](const std::vector<double>& in, double t) {
         return std::any_of(in.begin(), in.end(), [&](double x) { return std::abs(x - t) <= 0.075; });
     };
+    std::vector<double> madeUp;
     for (double b : beats) {
-        EXPECT_FALSE(InAnyGap(b)) << "a beat made up at " << b << " s";
-        EXPECT_TRUE(near(truth.m_beatsSec, b)) << "no true beat near " << b << " s";
+        if (InAnyGap(b) || !near(truth.m_beatsSec, b)) {
+            madeUp.push_back(b);
+        }
     }
+    EXPECT_EQ(madeUp, std::vector<double>{}) << "beats with no true beat near them";
     // Every true beat with data is found, the first ones after each gap too.
     for (double t : truth.m_beatsSec) {
         const bool bClear = std::none_of(kGaps.begin(), kGaps.end(), [&](const auto& g) {
