@@ -56,7 +56,9 @@ bool RecordEcgWithGaps(const std::string& path, uint64_t seed, const CSimConditi
     const auto at = [&](size_t i) {
         return static_cast<int64_t>(static_cast<double>(i) * 1e9 / truth.m_fRate);
     };
-    const auto index = [&](double t) { return static_cast<size_t>(std::llround(t * truth.m_fRate)); };
+    const auto index = [&](double t) {
+        return static_cast<size_t>(std::llround(t * truth.m_fRate));
+    };
     CEdfRecorder recorder(clock);
     if (!recorder.Open(path, {type::kEcg, "ECG", "", ""}, error)) {
         return false;

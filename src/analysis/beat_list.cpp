@@ -12,9 +12,8 @@ void CBeatList::Detect(const uint16_t* samples, uint32_t count, double rate, EBe
     m_fRate = rate > 0 ? rate : 200;
     m_eSource = source;
     m_gaps = std::move(gaps);
-    m_beats = DetectBeatsBetweenGaps(m_nCount, m_gaps, m_fRate, source, [&](int64_t i) {
-        return static_cast<double>(samples[i]);
-    });
+    m_beats = DetectBeatsBetweenGaps(m_nCount, m_gaps, m_fRate, source,
+                                     [&](int64_t i) { return static_cast<double>(samples[i]); });
     m_bEdited = false;
 }
 

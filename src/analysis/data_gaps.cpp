@@ -43,7 +43,7 @@ bool InGap(const CTimeGaps& gaps, double sec) {
 }
 
 std::vector<std::pair<int64_t, int64_t>> DataRuns(const std::vector<CSampleGap>& gaps,
-                                                 int64_t count) {
+                                                  int64_t count) {
     std::vector<std::pair<int64_t, int64_t>> runs;
     int64_t at = 0;
     for (const CSampleGap& g : gaps) {

@@ -39,7 +39,7 @@ bool InGap(const CTimeGaps& gaps, double sec);
 // The stretches with data of a signal of `count` samples: [start, end) ranges between the gaps,
 // ascending, none empty.
 std::vector<std::pair<int64_t, int64_t>> DataRuns(const std::vector<CSampleGap>& gaps,
-                                                 int64_t count);
+                                                  int64_t count);
 
 // Beat detection over a signal with gaps: each stretch with data gets a detector that starts
 // afresh, learning as at the start of a recording, so that a flat held stretch teaches it

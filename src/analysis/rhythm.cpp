@@ -67,8 +67,7 @@ std::vector<CRrInterval> ClassifyRr(const std::vector<double>& beatTimesSec,
     return intervals;
 }
 
-std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec,
-                                  const CTimeGaps& gaps) {
+std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec, const CTimeGaps& gaps) {
     std::vector<double> normal;
     for (const CRrInterval& rr : ClassifyRr(beatTimesSec, gaps)) {
         if (rr.m_bNormal) {

@@ -15,9 +15,9 @@ std::vector<double> BeatsWithin(const std::vector<double>& beatTimes, double fro
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input) {
     CSelectionStats stats;
-    stats.m_range = ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd,
-                                      input.m_dSampleRate, input.m_dScale, input.m_dOffset,
-                                      input.m_pGaps);
+    stats.m_range =
+        ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
+                          input.m_dScale, input.m_dOffset, input.m_pGaps);
     if (input.m_pBeatTimes == nullptr || input.m_dSampleRate <= 0.0) {
         return stats;
     }

@@ -52,9 +52,9 @@ std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource k
         return beats;
     }
     const uint16_t* samples = source.Samples();
-    const std::vector<int64_t> found = DetectBeatsBetweenGaps(
-        count, source.Gaps(), static_cast<double>(source.SampleRate()), kind,
-        [&](int64_t i) { return source.Physical(samples[i]); });
+    const std::vector<int64_t> found =
+        DetectBeatsBetweenGaps(count, source.Gaps(), static_cast<double>(source.SampleRate()), kind,
+                               [&](int64_t i) { return source.Physical(samples[i]); });
     beats.reserve(found.size());
     for (int64_t b : found) {
         beats.push_back(source.SampleSeconds(static_cast<uint32_t>(b)));

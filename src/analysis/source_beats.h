@@ -24,7 +24,8 @@ std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource k
 // The onsets of the "R" annotations, ascending.
 std::vector<double> BeatAnnotations(const CReviewSource& source);
 // The beats of the shown signal: its "R" annotations when it is an ECG that has them (those
-// inside a gap left out), else detected. `fromAnnotations` tells which. Empty for a signal without beats.
+// inside a gap left out), else detected. `fromAnnotations` tells which. Empty for a signal without
+// beats.
 std::vector<double> SourceBeats(const CReviewSource& source, bool* fromAnnotations = nullptr);
 // Replaces the "R" annotations by one per beat (other annotations stay).
 void StoreBeatAnnotations(CReviewSource& source, const std::vector<double>& beatsSec);

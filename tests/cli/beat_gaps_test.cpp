@@ -99,13 +99,14 @@ TEST_F(BeatGapsTest, PausesAndUnplugsHoldNoBeatAndBreakEveryFigure) {
     // The file holds the three gaps (and "no data" filling its last second).
     ASSERT_GE(source.Gaps().size(), kGaps.size());
     for (size_t k = 0; k < kGaps.size(); ++k) {
-        EXPECT_EQ(source.Gaps()[k], (CSampleGap{uint32_t(kGaps[k].first * 250),
-                                                uint32_t(kGaps[k].second * 250)}));
+        EXPECT_EQ(source.Gaps()[k],
+                  (CSampleGap{uint32_t(kGaps[k].first * 250), uint32_t(kGaps[k].second * 250)}));
     }
 
     const std::vector<double> beats = SourceBeats(source);
     const auto near = [](const std::vector<double>& in, double t) {
-        return std::any_of(in.begin(), in.end(), [&](double x) { return std::abs(x - t) <= 0.075; });
+        return std::any_of(in.begin(), in.end(),
+                           [&](double x) { return std::abs(x - t) <= 0.075; });
     };
     std::vector<double> madeUp;
     for (double b : beats) {
@@ -141,8 +142,8 @@ TEST_F(BeatGapsTest, PausesAndUnplugsHoldNoBeatAndBreakEveryFigure) {
     const std::vector<std::pair<double, double>> series =
         HeartRateSeries(beats, GapTimes(source.Gaps(), 250));
     for (const auto& g : kGaps) {
-        const auto after = std::lower_bound(series.begin(), series.end(),
-                                            std::make_pair(g.second, 0.0));
+        const auto after =
+            std::lower_bound(series.begin(), series.end(), std::make_pair(g.second, 0.0));
         ASSERT_NE(after, series.begin());
         EXPECT_TRUE(CrossesGap(GapTimes(source.Gaps(), 250), (after - 1)->first, after->first));
         EXPECT_GT(after->first, g.second + 0.3);  // from the second beat after the gap on

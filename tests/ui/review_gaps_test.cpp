@@ -22,8 +22,8 @@ using namespace somatrix;
 
 namespace {
 
-const std::vector<std::pair<double, double>> kGaps = {{20, 24}, {40, 48}};
-constexpr double kSeconds = 60;
+const std::vector<std::pair<double, double>> kGaps = {{20, 24}, {50, 58}, {80, 93}};
+constexpr double kSeconds = 120;
 
 bool InAnyGap(double t) {
     return std::any_of(kGaps.begin(), kGaps.end(),
@@ -47,10 +47,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gaps.edf"));
         CSimConditions clean;
-        clean.m_fNoiseMv = 0.02;
+        clean.m_fNoiseMv = 0.05;
+        clean.m_fWanderMv = 0.2;
         CSimBeatRecording truth;
         std::string error;
-        QVERIFY2(RecordEcgWithGaps(path.toStdString(), 3, clean, kSeconds, kGaps, truth, error),
+        QVERIFY2(RecordEcgWithGaps(path.toStdString(), 1, clean, kSeconds, kGaps, truth, error),
                  error.c_str());
 
         CWaveDispWnd disp;
@@ -58,15 +59,15 @@ private slots:
         disp.show();
         disp.LoadWaveFile(path);
         const CBeatList& beats = disp.BeatOverlay()->Beats();
-        QVERIFY(beats.Count() > 40);
+        QVERIFY(beats.Count() > 100);
         for (int64_t b : beats.Samples()) {
             QVERIFY2(!InAnyGap(double(b) / 250.0), qPrintable(QString::number(b)));
         }
         // Ctrl+click in the middle of the unplug adds nothing.
         CWaveDataWnd* wave = disp.WaveWnd();
-        disp.SetView(int64_t(38 * 250), int64_t(50 * 250));
+        disp.SetView(int64_t(48 * 250), int64_t(60 * 250));
         const size_t before = beats.Count();
-        CtrlClick(wave, wave->View().PixelOfSample(44 * 250));
+        CtrlClick(wave, wave->View().PixelOfSample(54 * 250));
         QCOMPARE(beats.Count(), before);
         QVERIFY(!beats.Edited());
 
@@ -120,7 +121,8 @@ private slots:
         QVERIFY(inked(10) > 0);
         QVERIFY(inked(30) > 0);
         QCOMPARE(inked(22), 0);
-        QCOMPARE(inked(44), 0);
+        QCOMPARE(inked(54), 0);
+        QCOMPARE(inked(86), 0);
     }
 };
 
