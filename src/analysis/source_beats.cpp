@@ -1,10 +1,10 @@
 #include "analysis/source_beats.h"
 
-#include "analysis/data_gaps.h"
-
 #include <algorithm>
 #include <cctype>
 #include <string>
+
+#include "analysis/data_gaps.h"
 
 namespace somatrix {
 
