@@ -234,6 +234,10 @@ void COperCore::OnLinkLost(const std::string& error) {
     SetFlags(CMeasurementFlags{});
     m_sink.SetMeasuring(false);
     m_log.Flush();
+    if (wasActive && m_nSelected >= 0) {
+        m_nLostRecord = m_nSelected;
+        ShowListAgain();
+    }
     RefreshControls();
     if (wasActive) {
         m_sink.ShowMessage(std::string(texts::kLinkLost) + error);
