@@ -216,7 +216,7 @@ private:
     std::vector<int> m_listRecords;          // the catalogue index each entry shows
     int m_nListSelection = -1;
     CReconnectController m_reconnect;
-    int m_nLostRecord = -1;           // the record whose cable went, until it returns or a scan
+    int m_nLostRecord = -1;            // the record whose cable went, until it returns or a scan
     bool m_bReconnectedShown = false;  // "已重新连接：" is on the status and information lines
     CIntegrityCounters m_integrity;
     std::function<int64_t()> m_clock;

@@ -407,8 +407,9 @@ void CMonitorWindowTest::UnpluggedSensorLeavesThePanelIdle() {
     QVERIFY(w.control<QPushButton>(CDlgOper::kIdScan)->isEnabled());
     QVERIFY(w.panel()->IsLogOpen());  // the raw log goes on and keeps what arrived
     QVERIFY(w.logLines(".txt").size() > 10);
-    QVERIFY2(w.control<QComboBox>(CDlgOper::kIdDeviceList)->currentText().endsWith(
-                 QStringLiteral("(已断开)")),
+    QVERIFY2(w.control<QComboBox>(CDlgOper::kIdDeviceList)
+                 ->currentText()
+                 .endsWith(QStringLiteral("(已断开)")),
              qPrintable(w.control<QComboBox>(CDlgOper::kIdDeviceList)->currentText()));
 
     // The port is gone: Start says so, and a new scan finds no candidate.

@@ -199,9 +199,9 @@ private slots:
         QCOMPARE(restarted.actions().size(), 18);
         QCOMPARE(restarted.actions()[8]->data().toInt(), 19004);
         // An arrangement stored before "录制波形" existed gains it, shown, at the end.
-        QSettings().setValue(QStringLiteral("Toolbar/Buttons"),
-                             QStringList{"19003", "19000", "19001", "19002", "-19004", "19005",
-                                         "19006", "19007"});
+        QSettings().setValue(
+            QStringLiteral("Toolbar/Buttons"),
+            QStringList{"19003", "19000", "19001", "19002", "-19004", "19005", "19006", "19007"});
         CCommandToolBar older;
         QCOMPARE(older.actions().size(), 16);
         QCOMPARE(older.actions()[14]->data().toInt(), 19008);

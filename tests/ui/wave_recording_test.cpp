@@ -83,7 +83,7 @@ void CWaveRecordingTest::RecordPauseMarkStopAndReview() {
     qobject_cast<QPushButton*>(panel->Control(CDlgOper::kIdScan))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!panel->IsScanning(), 10000);
     QVERIFY(!frame.ExecuteCommand(ids::kRecordWave));  // nothing measured yet
-    clickRecordTool();  // says what comes first, and records nothing
+    clickRecordTool();                                 // says what comes first, and records nothing
     QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("请先开始测量，再录制波形"));
     QVERIFY(!frame.WaveRecorder()->IsRecording() && !recordTool->isChecked());
     qobject_cast<QPushButton*>(panel->Control(CDlgOper::kIdStart))->click();

@@ -155,7 +155,8 @@ QString CWaveRecorder::StateText() const {
                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     const QString rate = m_recorder.Rate() > 0 ? QStringLiteral("%1 Hz").arg(m_recorder.Rate())
                                                : QString::fromUtf8(texts::kMeasuringRate);
-    const char* state = m_recorder.IsPaused() ? texts::kRecordingPausedState : texts::kRecordingState;
+    const char* state =
+        m_recorder.IsPaused() ? texts::kRecordingPausedState : texts::kRecordingState;
     return QString::fromUtf8(state)
         .arg(elapsed, m_strSensor, rate)
         .arg(m_nMarkers)

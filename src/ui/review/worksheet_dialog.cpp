@@ -104,7 +104,8 @@ void CWorksheetDialog::OnSavePdf() {
     request.m_strFilter = review::PdfFilter();
     request.m_strDefaultSuffix = QStringLiteral("pdf");
     // Named after the (first) recording.
-    QString name = m_pages.empty() ? QString() : QFileInfo(m_pages.front().m_strName).completeBaseName();
+    QString name =
+        m_pages.empty() ? QString() : QFileInfo(m_pages.front().m_strName).completeBaseName();
     if (name.isEmpty()) {
         name = review::UnnamedRecording();
     }

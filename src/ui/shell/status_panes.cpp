@@ -56,8 +56,7 @@ protected:
         }
         QPainter painter(this);
         const QRect area = contentsRect();
-        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(),
-                              isEnabled(),
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
                               fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()),
                               foregroundRole());
     }
