@@ -25,6 +25,9 @@ constexpr char kSpo2Long[] = "血氧饱和度: %d%%";
 constexpr char kOxygenRate[] = "心率: %d";
 constexpr char kBeatRate[] = "心率: %d次/分";
 constexpr char kBeatRateUnknown[] = "心率: --";
+// The pulse sensors count pulse waves, not heartbeats.
+constexpr char kPulseRate[] = "脉率: %d次/分";
+constexpr char kPulseRateUnknown[] = "脉率: --";
 
 // Column of the value texts, from the left of the value area.
 constexpr int kColCuff = 10;
@@ -177,8 +180,12 @@ std::vector<CInfoItem> CInfoPanel::Layout(int width, int height) const {
             value(0, kColValue, Format("%d", v1));
             right(0, Pair(m_nMax1, m_nMin1));
             if (m_bHeartRateRow && HasBeatRate(m_nType)) {
+                const bool pulse = m_nType != type::kEcg;
+                // A rate is a measurement's: once it ends the last one is no longer current.
+                const int rate = m_bMeasuring ? m_nHeartRate : -1;
                 value(1, kColValue,
-                      m_nHeartRate >= 0 ? Format(kBeatRate, m_nHeartRate) : kBeatRateUnknown);
+                      rate >= 0 ? Format(pulse ? kPulseRate : kBeatRate, rate)
+                                : std::string(pulse ? kPulseRateUnknown : kBeatRateUnknown));
             }
             right(1, m_nAmplitude > 0 ? Format("%d", m_nAmplitude) : std::string());
             break;

@@ -40,8 +40,9 @@ public:
     void SetSensor(uint8_t type, const std::string& name);
     void SetMeasuring(bool measuring) { m_bMeasuring = measuring; }
     void SetAmplitude(int amplitude) { m_nAmplitude = amplitude; }
-    // The heart-rate row of the ECG and pulse panels, beside the specified rows: off until a
-    // window turns it on; `bpm` -1 while the rate is unknown.
+    // The rate row of the ECG ("心率") and pulse ("脉率") panels, beside the specified rows: off
+    // until a window turns it on; `bpm` -1 while the rate is unknown. Shown unknown while not
+    // measuring.
     void ShowHeartRate(bool shown) { m_bHeartRateRow = shown; }
     void SetHeartRate(int bpm) { m_nHeartRate = bpm; }
     int HeartRate() const { return m_nHeartRate; }

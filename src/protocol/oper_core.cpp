@@ -146,6 +146,11 @@ void COperCore::OnDataFrame(const uint8_t* f, size_t n) {
         flags.m_bMeasuring = 1;
         SetFlags(flags);
         RefreshControls();
+        if (m_nLostRecord >= 0 && m_nLostRecord == m_nSelected) {
+            // Its cable is back in: the device measures again.
+            m_nLostRecord = -1;
+            ShowListAgain();
+        }
     }
     m_integrity.OnDataFrame(m_nReceiveNs);
     m_decoder.DecodeDataFrame(f, n);
@@ -212,6 +217,10 @@ void COperCore::SetFlags(const CMeasurementFlags& flags) {
     }
     m_flags = flags;
     m_sink.FlagsChanged(m_flags);
+    if (m_bReconnectedShown && !m_flags.m_bMeasuring && !m_flags.m_bStartRequested) {
+        // The news of a reconnection belongs to its measurement, which has ended.
+        ShowSteadyTexts();
+    }
 }
 
 void COperCore::OnLinkLost(const std::string& error) {
@@ -225,6 +234,10 @@ void COperCore::OnLinkLost(const std::string& error) {
     SetFlags(CMeasurementFlags{});
     m_sink.SetMeasuring(false);
     m_log.Flush();
+    if (wasActive && m_nSelected >= 0) {
+        m_nLostRecord = m_nSelected;
+        ShowListAgain();
+    }
     RefreshControls();
     if (wasActive) {
         m_sink.ShowMessage(std::string(texts::kLinkLost) + error);
@@ -244,7 +257,18 @@ void COperCore::SelectDevice(int index) {
         return;
     }
     m_nSelected = index;
+    m_bReconnectedShown = false;
     const _ZP_Device_Info& info = m_catalogue.At(index);
+    ShowDeviceInfoLine(info);
+    m_sink.SetSensor(info.m_nType, info.m_szShortName);
+    // Extremes and amplitude of the previous sensor would otherwise stay beside the new one's
+    // readings, labelled as if they were its own.
+    m_decoder.ClearExtremes();
+    m_sink.SetSensorType(info.m_nType);
+    RefreshControls();
+}
+
+void COperCore::ShowDeviceInfoLine(const _ZP_Device_Info& info) {
     if (info.m_bOnline) {
         char line[128];
         std::snprintf(line, sizeof line, texts::kDeviceInfo, info.m_szDevNum, info.m_szDate);
@@ -252,12 +276,6 @@ void COperCore::SelectDevice(int index) {
     } else {
         m_sink.SetInfoLine(texts::kDeviceOffline);
     }
-    m_sink.SetSensor(info.m_nType, info.m_szShortName);
-    // Extremes and amplitude of the previous sensor would otherwise stay beside the new one's
-    // readings, labelled as if they were its own.
-    m_decoder.ClearExtremes();
-    m_sink.SetSensorType(info.m_nType);
-    RefreshControls();
 }
 
 // ---- Logs --------------------------------------------------------------------------------------

@@ -162,6 +162,11 @@ private:
     bool BeginWaitForDevice(const std::string& error);
     void EndWaitForDevice();
     void LimitWhileWaiting(CControlStates& states) const;
+    // The device list again after the device was lost or came back, its selection kept.
+    void ShowListAgain();
+    // After a reconnection's measurement: the status and information lines as after a scan and
+    // a selection, in place of the news of the reconnection.
+    void ShowSteadyTexts();
     void BeginCounting();
 
     void OnFrame(const uint8_t* frame, size_t n) override;
@@ -184,6 +189,8 @@ private:
     // Fills the list from the records' online flags and shows it with `selected` (-1 none).
     void RebuildDeviceList();
     void ShowDeviceList(int selected);
+    // The information line of a selected record: its number and date, or that it is offline.
+    void ShowDeviceInfoLine(const _ZP_Device_Info& info);
 
     CMonitorSink& m_sink;
     CSerialLink* m_pLink = nullptr;
@@ -209,6 +216,8 @@ private:
     std::vector<int> m_listRecords;          // the catalogue index each entry shows
     int m_nListSelection = -1;
     CReconnectController m_reconnect;
+    int m_nLostRecord = -1;            // the record whose cable went, until it returns or a scan
+    bool m_bReconnectedShown = false;  // "已重新连接：" is on the status and information lines
     CIntegrityCounters m_integrity;
     std::function<int64_t()> m_clock;
     int64_t m_nReceiveNs = 0;  // when the receive event being handled arrived

@@ -10,6 +10,8 @@ namespace somatrix {
 
 CScanJob COperCore::BeginScan() {
     EndWaitForDevice();
+    m_nLostRecord = -1;
+    m_bReconnectedShown = false;
     m_nSelected = -1;
     m_nOnlineCount = 0;
     m_listEntries.clear();
@@ -146,12 +148,23 @@ void COperCore::RebuildDeviceList() {
             continue;
         }
         std::string entry = info.m_szName;
-        if (info.m_bOnline && !m_bOnlineOnly) {
+        if (static_cast<int>(i) == m_nLostRecord) {
+            // Found by the scan, but its cable is out: it is not online now.
+            entry += texts::kLostSuffix;
+        } else if (info.m_bOnline && !m_bOnlineOnly) {
             entry += texts::kOnlineSuffix;
         }
         m_listEntries.push_back(std::move(entry));
         m_listRecords.push_back(static_cast<int>(i));
     }
+}
+
+void COperCore::ShowListAgain() {
+    if (m_bScanning) {
+        return;
+    }
+    RebuildDeviceList();
+    ShowDeviceList(ListPositionOf(m_nSelected));
 }
 
 void COperCore::ShowDeviceList(int selected) {

@@ -1,6 +1,7 @@
 // The hub through a pulled cable: the wait for the same device, its return on whatever port it
 // comes back on, and the integrity counters of a measurement.
 #include <chrono>
+#include <cstdio>
 
 #include "protocol/oper_core.h"
 #include "protocol/oper_texts.h"
@@ -23,6 +24,7 @@ bool COperCore::BeginWaitForDevice(const std::string& /*error*/) {
     }
     const _ZP_Device_Info& info = m_catalogue.At(m_nSelected);
     m_reconnect.BeginWait({info.m_nType, info.m_szDevNum}, m_devicePort.m_strName);
+    m_nLostRecord = m_nSelected;
     // Told first, so a recording takes the dropping flags for a gap, not for the end.
     m_sink.LinkWaitStarted(m_reconnect.LostPort());
     SetFlags(CMeasurementFlags{});
@@ -31,6 +33,7 @@ bool COperCore::BeginWaitForDevice(const std::string& /*error*/) {
     m_log.Flush();
     m_sink.SetStatusText(texts::kWaitingForDevice);
     m_sink.SetInfoLine(texts::kWaitingForDevice);
+    ShowListAgain();
     RefreshControls();
     return true;
 }
@@ -76,9 +79,25 @@ bool COperCore::OnDeviceFound(const std::string& port) {
     const std::string text = std::string(texts::kReconnected) + port;
     m_sink.SetStatusText(text);
     m_sink.SetInfoLine(text);
+    m_bReconnectedShown = true;
+    m_nLostRecord = -1;
+    ShowListAgain();
     RefreshControls();
     m_sink.LinkRestored(port);
     return true;
+}
+
+void COperCore::ShowSteadyTexts() {
+    m_bReconnectedShown = false;
+    if (m_devicePort.IsKnown()) {
+        char status[160];
+        std::snprintf(status, sizeof status, texts::kPortDevices, m_devicePort.m_strName.c_str(),
+                      m_nOnlineCount);
+        m_sink.SetStatusText(status);
+    }
+    if (m_nSelected >= 0) {
+        ShowDeviceInfoLine(m_catalogue.At(m_nSelected));
+    }
 }
 
 void COperCore::LimitWhileWaiting(CControlStates& s) const {

@@ -31,6 +31,7 @@ inline constexpr char kPortNotOpen[] = "设备端口未打开";               //
 inline constexpr char kPortBusy[] = "端口%s已被其他程序占用";
 inline constexpr char kWaitingForDevice[] = "设备已断开，正在等待重新连接…";
 inline constexpr char kReconnected[] = "已重新连接：";  // followed by the port's name
+inline constexpr char kLostSuffix[] = "(已断开)";       // a listed device whose cable went
 inline constexpr char kCancelReconnect[] = "取消重连";  // button shown while waiting
 inline constexpr char kReconnectEnded[] = "已停止等待重新连接，记录已关闭";
 

@@ -124,11 +124,19 @@ TEST(InfoPanel, HeartRateRowOfTheEcgAndPulsePanels) {
               (CInfoItem{"心率: 75次/分", 20, 68, false, CInfoItem::kLarge, CInfoItem::kValue, 1}));
     p.SetHeartRate(-1);
     EXPECT_EQ(p.Description(), "心电\n495\n心率: --");
+    // The pulse sensors count pulse waves: their rate is a pulse rate.
     for (uint8_t t : {uint8_t{0xCA}, uint8_t{0xCB}}) {
         p.SetSensor(t, "脉搏");
         p.SetValues(600, -1, -1, -1);
-        EXPECT_EQ(p.Description(), "脉搏\n600\n心率: --");
+        EXPECT_EQ(p.Description(), "脉搏\n600\n脉率: --");
+        p.SetHeartRate(68);
+        EXPECT_EQ(p.Description(), "脉搏\n600\n脉率: 68次/分");
     }
+    // A stopped measurement keeps its last reading but has no current rate.
+    p.SetMeasuring(false);
+    EXPECT_EQ(p.Description(), "脉搏\n600\n脉率: --");
+    p.SetMeasuring(true);
+    EXPECT_EQ(p.Description(), "脉搏\n600\n脉率: 68次/分");
     p.SetHeartRate(62);
     p.SetSensor(0xCE, "心电");  // a new device forgets the rate
     p.SetValues(495, -1, -1, -1);

@@ -144,6 +144,25 @@ TEST_F(ReconnectTest, WaitsForTheSameDeviceAndGivesItsSettingsBack) {
     std::filesystem::remove(m_strLog);
 }
 
+TEST_F(ReconnectTest, TheListAndTheLinesTellTheTruthThroughAPulledCable) {
+    Measure(0xCA);
+    const int position = m_core.ListPositionOf(m_core.GetCatalogue().IndexOfType(0xCA));
+    auto entry = [&] { return m_core.GetDeviceList().at(static_cast<size_t>(position)); };
+    m_link.Unplug();
+    EXPECT_EQ(entry(), "脉搏传感器VT-306(已断开)");
+    EXPECT_EQ(m_core.GetListSelection(), position);
+    ASSERT_TRUE(m_core.OnDeviceFound("ttyUSB3"));
+    EXPECT_EQ(entry(), "脉搏传感器VT-306(在线)");
+    Feed(MakeFrame(0xCA, 0xA0, {0x01, 0x00}));
+    EXPECT_EQ(m_sink.m_strStatus, "已重新连接：ttyUSB3");
+    // Stopped: the news of the reconnection goes with its measurement.
+    m_core.OnStop();
+    Feed(MakeFrame(0xCA, 0xA1, {}));
+    EXPECT_FALSE(m_core.GetFlags().m_bMeasuring);
+    EXPECT_EQ(m_sink.m_strStatus, "端口ttyUSB3连接1台设备");
+    EXPECT_EQ(m_sink.m_strInfo, "设备号12345678; ");
+}
+
 TEST_F(ReconnectTest, CalibrationAndModeComeBackAndASelectionEndsTheWait) {
     Measure(0xC9);
     m_core.OnCalibration(5);  // "下调[2]"

@@ -107,6 +107,7 @@ private slots:
     void DeviceCommandsReachTheSensor();
     void UnpluggedSensorLeavesThePanelIdle();
     void PulledCableWaitsAndTheMeasurementGoesOn();
+    void PulsePanelsShowThePulseRate();
     void CommandLineOpensAReviewFileAndAboutBox();
 };
 
@@ -318,9 +319,10 @@ void CMonitorWindowTest::DemoMeasurementFromScanToStop() {
                  qPrintable(w.panel()->InfoPanel().accessibleDescription()));
     QVERIFY(w.control<QPushButton>(CDlgOper::kIdScan)->isEnabled());
     QVERIFY(!w.panel()->Core().IsPortOpen());
-    // Three seconds without a beat blank the rate again.
-    QTRY_VERIFY_WITH_TIMEOUT(info.accessibleDescription().contains(QStringLiteral("心率: --")),
-                             5000);
+    // The rate was the measurement's: it goes with the Stop, not seconds later.
+    w.panel()->InfoPanel().repaint();
+    QVERIFY2(info.accessibleDescription().contains(QStringLiteral("心率: --")),
+             qPrintable(info.accessibleDescription()));
     QVERIFY(messages.Texts().isEmpty());
 }
 
@@ -405,6 +407,10 @@ void CMonitorWindowTest::UnpluggedSensorLeavesThePanelIdle() {
     QVERIFY(w.control<QPushButton>(CDlgOper::kIdScan)->isEnabled());
     QVERIFY(w.panel()->IsLogOpen());  // the raw log goes on and keeps what arrived
     QVERIFY(w.logLines(".txt").size() > 10);
+    QVERIFY2(w.control<QComboBox>(CDlgOper::kIdDeviceList)
+                 ->currentText()
+                 .endsWith(QStringLiteral("(已断开)")),
+             qPrintable(w.control<QComboBox>(CDlgOper::kIdDeviceList)->currentText()));
 
     // The port is gone: Start says so, and a new scan finds no candidate.
     messages.Clear();
@@ -454,9 +460,18 @@ void CMonitorWindowTest::PulledCableWaitsAndTheMeasurementGoesOn() {
     QVERIFY(w.panel()->IsLogOpen());
     QVERIFY(messages.Texts().isEmpty());
 
+    // The device list no longer calls it online.
+    auto* list = w.control<QComboBox>(CDlgOper::kIdDeviceList);
+    QVERIFY(list->currentText().startsWith(QStringLiteral("脉搏")));
+    QVERIFY2(!list->currentText().contains(QStringLiteral("(在线)")),
+             qPrintable(list->currentText()));
+    QVERIFY(list->currentText().endsWith(QStringLiteral("(已断开)")));
+
     // The sensors come back on "SIM2"; the search finds them off the GUI thread.
     QTRY_VERIFY_WITH_TIMEOUT(!core.IsWaitingForDevice(), 15000);
     QCOMPARE(w.text(CDlgOper::kIdStatus), QStringLiteral("已重新连接：SIM2"));
+    QVERIFY(list->currentText().startsWith(QStringLiteral("脉搏")));
+    QVERIFY(list->currentText().endsWith(QStringLiteral("(在线)")));
     w.run(1000);
     QVERIFY(core.GetFlags().m_bMeasuring);
     QVERIFY(w.control<QPushButton>(CDlgOper::kIdStop)->isEnabled());
@@ -464,6 +479,17 @@ void CMonitorWindowTest::PulledCableWaitsAndTheMeasurementGoesOn() {
     QVERIFY(w.logLines(".txt").size() > before + 10);
     w.frame->ShowIntegrity();
     QVERIFY(w.frame->StatusPanes()->Pane(102)->text().contains(QStringLiteral("帧/秒")));
+
+    // Stopped: the news of the reconnection goes with its measurement.
+    w.control<QPushButton>(CDlgOper::kIdStop)->click();
+    w.run(300);
+    QVERIFY(start->isEnabled());
+    QCOMPARE(w.text(CDlgOper::kIdStatus), QStringLiteral("端口SIM2连接14台设备"));
+    QVERIFY2(w.text(CDlgOper::kIdInfoLine).startsWith(QStringLiteral("设备号")),
+             qPrintable(w.text(CDlgOper::kIdInfoLine)));
+    start->click();
+    w.run(1000);
+    QVERIFY(core.GetFlags().m_bMeasuring);
 
     // Pulled again, and the operator gives up: the wait and the log end.
     QVERIFY(w.frame->ExecuteCommand(32841));
@@ -473,12 +499,39 @@ void CMonitorWindowTest::PulledCableWaitsAndTheMeasurementGoesOn() {
     QVERIFY(!core.IsWaitingForDevice());
     QVERIFY(!w.panel()->IsLogOpen());
     QVERIFY(cancel->isHidden());
+    QVERIFY(list->currentText().endsWith(QStringLiteral("(已断开)")));  // its cable is still out
     QVERIFY(messages.Texts().isEmpty());
 
     // The option is kept in the settings.
     w.autoReconnect(false);
     QVERIFY(!QSettings().value(QStringLiteral("AutoReconnect")).toBool());
     w.autoReconnect(true);
+}
+
+void CMonitorWindowTest::PulsePanelsShowThePulseRate() {
+    CWindow w;
+    test::CMessageCatcher messages;
+    w.scan();
+    const double rest = CPhysiology(w.devices->Bus().Seed()).Traits().m_fHeartRate;
+    const QRegularExpression row(QStringLiteral("脉率: (\\d+)次/分"));
+    for (uint8_t type : {uint8_t{0xCA}, uint8_t{0xCB}}) {
+        w.select(type);
+        w.control<QPushButton>(CDlgOper::kIdStart)->click();
+        w.run(8000);
+        const CInfoScreeWnd& info = w.panel()->InfoPanel();
+        QTRY_VERIFY2(row.match(info.accessibleDescription()).hasMatch(),
+                     qPrintable(info.accessibleDescription()));
+        QVERIFY2(!info.accessibleDescription().contains(QStringLiteral("心率")),
+                 qPrintable(info.accessibleDescription()));
+        const int shown = row.match(info.accessibleDescription()).captured(1).toInt();
+        QVERIFY2(std::abs(shown - rest) < 0.1 * rest, qPrintable(QString::number(shown)));
+        w.control<QPushButton>(CDlgOper::kIdStop)->click();
+        w.run(300);
+        w.panel()->InfoPanel().repaint();
+        QVERIFY2(info.accessibleDescription().contains(QStringLiteral("脉率: --")),
+                 qPrintable(info.accessibleDescription()));
+    }
+    QVERIFY(messages.Texts().isEmpty());
 }
 
 void CMonitorWindowTest::CommandLineOpensAReviewFileAndAboutBox() {

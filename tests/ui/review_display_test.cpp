@@ -220,11 +220,12 @@ private slots:
         }
 
         QVERIFY(asked.m_bSave);
-        QCOMPARE(asked.m_strTitle, QStringLiteral("打开脑电图数据文件"));
+        QCOMPARE(asked.m_strTitle, QStringLiteral("保存波形文档"));
         QVERIFY(asked.m_strFilter.startsWith(QStringLiteral("脑电图数据文件(*.dat")));
         QCOMPARE(asked.m_strDefaultSuffix, QStringLiteral("dat"));
-        QCOMPARE(QDir(asked.m_strFolder).canonicalPath(),
-                 QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+        QCOMPARE(
+            QDir(asked.m_strFolder).canonicalPath(),
+            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/Data")).canonicalPath());
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.front().startsWith(QStringLiteral("文件打开失败!\n")));
         QVERIFY(messages.front().contains(target));

@@ -1,6 +1,7 @@
 // The main frame's menus, accelerators, record buttons and look, driven through the real frame.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,7 @@
 #include "ui/shell/dlg_explain.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/status_panes.h"
 
 using namespace somatrix;
 
@@ -147,6 +149,12 @@ private slots:
         QVERIFY(frame.Panel()->IsLogOpen());
         QVERIFY(frame.FindAction(32812)->isChecked() && !frame.FindAction(32812)->isEnabled());
         QCOMPARE(DataFiles(data), 1);
+        // The status bar says what the log writes, and where.
+        const QString logFile = QDir::toNativeSeparators(
+            QDir(data).absoluteFilePath(QDir(data).entryList(QDir::Files).front()));
+        QLabel* filePane = frame.StatusPanes()->Pane(101);
+        QCOMPARE(filePane->text(), QStringLiteral("正在录存原始数据（十六进制文本）：") + logFile);
+        QVERIFY(frame.ToolBar()->Action(19005)->toolTip().contains(QStringLiteral("十六进制")));
         ClickTool(19005);
         QVERIFY(frame.IsRecording() && StartShown());
         QVERIFY(!PauseShown());
@@ -156,6 +164,7 @@ private slots:
         receive(0x11);
         ClickTool(19006);
         QVERIFY(frame.IsRecording() && StartShown() && PauseShown());
+        QCOMPARE(filePane->text(), QStringLiteral("原始数据录存已暂停：") + logFile);
         receive(0x22);
         ClickTool(19006);
         QVERIFY(frame.IsRecording() && !PauseShown());
@@ -170,6 +179,7 @@ private slots:
         // Stopped from the menu: both buttons are released, and the toolbar can start again.
         QVERIFY(frame.ExecuteCommand(32811));
         QVERIFY(!frame.IsRecording() && !StartShown() && !PauseShown());
+        QCOMPARE(filePane->text(), QStringLiteral("已保存：") + logFile);
         QTest::qWait(1100);  // a new second, a new file name
         ClickTool(19005);
         QVERIFY(frame.IsRecording() && StartShown());

@@ -23,6 +23,7 @@
 #include "ui/review/wave_disp_wnd.h"
 #include "ui/review/wave_info_bar.h"
 #include "ui/shell/command_ids.h"
+#include "ui/shell/command_toolbar.h"
 #include "ui/shell/main_frame.h"
 
 using namespace somatrix;
@@ -71,12 +72,24 @@ void CWaveRecordingTest::RecordPauseMarkStopAndReview() {
         }
     };
 
+    // The toolbar's "录制波形" button starts and stops the recording the File menu does.
+    QAction* recordTool = frame.ToolBar()->Action(ids::kToolRecordWave);
+    QCOMPARE(recordTool->text(), QStringLiteral("录制波形"));
+    QVERIFY(!recordTool->icon().isNull());
+    const auto clickRecordTool = [&] {
+        QTest::mouseClick(frame.ToolBar()->widgetForAction(recordTool), Qt::LeftButton);
+    };
+
     qobject_cast<QPushButton*>(panel->Control(CDlgOper::kIdScan))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!panel->IsScanning(), 10000);
     QVERIFY(!frame.ExecuteCommand(ids::kRecordWave));  // nothing measured yet
+    clickRecordTool();                                 // says what comes first, and records nothing
+    QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("请先开始测量，再录制波形"));
+    QVERIFY(!frame.WaveRecorder()->IsRecording() && !recordTool->isChecked());
     qobject_cast<QPushButton*>(panel->Control(CDlgOper::kIdStart))->click();
     run(300);
-    QVERIFY(frame.ExecuteCommand(ids::kRecordWave));
+    clickRecordTool();
+    QVERIFY(frame.WaveRecorder()->IsRecording() && recordTool->isChecked());
     QVERIFY(!frame.FindAction(ids::kRecordWave)->isEnabled());
     run(3000);
     QTest::qWait(300);  // the status bar follows the recording a few times a second
@@ -84,17 +97,26 @@ void CWaveRecordingTest::RecordPauseMarkStopAndReview() {
     QVERIFY(frame.RecordingLabel()->accessibleDescription().contains(QStringLiteral("250 Hz")));
     QVERIFY(frame.ExecuteCommand(ids::kInsertMarker));
     run(1000);
+    QVERIFY(frame.RecordingLabel()->text().contains(QStringLiteral("●")));
     QVERIFY(frame.ExecuteCommand(ids::kPauseWave));
     QVERIFY(frame.FindAction(ids::kPauseWave)->isChecked());
+    // Paused: said first, and without the red recording dot.
+    QVERIFY2(frame.RecordingLabel()->accessibleDescription().startsWith(QStringLiteral("已暂停 ")),
+             qPrintable(frame.RecordingLabel()->accessibleDescription()));
+    QVERIFY(!frame.RecordingLabel()->text().contains(QStringLiteral("●")));
+    QVERIFY(!frame.RecordingLabel()->text().contains(QStringLiteral("录制中")));
     run(2000);
     QVERIFY(frame.ExecuteCommand(ids::kPauseWave));
     QVERIFY(!frame.FindAction(ids::kPauseWave)->isChecked());
+    QVERIFY(frame.RecordingLabel()->text().contains(QStringLiteral("●")));
+    QVERIFY(frame.RecordingLabel()->accessibleDescription().startsWith(QStringLiteral("录制中 ")));
     run(1000);
     QTest::keyClick(&frame, Qt::Key_M, Qt::ControlModifier);
     run(1000);
     QTest::qWait(300);
     QVERIFY(frame.RecordingLabel()->text().contains(QStringLiteral("标记 2")));
-    QVERIFY(frame.ExecuteCommand(ids::kStopWave));
+    clickRecordTool();
+    QVERIFY(!frame.WaveRecorder()->IsRecording() && !recordTool->isChecked());
     const QStringList files = QDir(data.path()).entryList({QStringLiteral("ECG_*.edf")});
     QCOMPARE(files.size(), 1);
     QVERIFY(frame.RecordingLabel()->text().contains(files[0]));

@@ -155,14 +155,12 @@ QString CWaveRecorder::StateText() const {
                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     const QString rate = m_recorder.Rate() > 0 ? QStringLiteral("%1 Hz").arg(m_recorder.Rate())
                                                : QString::fromUtf8(texts::kMeasuringRate);
-    QString text = QString::fromUtf8(texts::kRecordingState)
-                       .arg(elapsed, m_strSensor, rate)
-                       .arg(m_nMarkers)
-                       .arg(FileSizeText(QFileInfo(m_strPath).size()));
-    if (m_recorder.IsPaused()) {
-        text += QStringLiteral("  ") + QString::fromUtf8(texts::kRecordingPaused);
-    }
-    return text;
+    const char* state =
+        m_recorder.IsPaused() ? texts::kRecordingPausedState : texts::kRecordingState;
+    return QString::fromUtf8(state)
+        .arg(elapsed, m_strSensor, rate)
+        .arg(m_nMarkers)
+        .arg(FileSizeText(QFileInfo(m_strPath).size()));
 }
 
 }  // namespace somatrix

@@ -1,12 +1,39 @@
 #pragma once
 // The operator-facing texts of review mode, kept in one place (UTF-8).
 #include <QString>
+#include <QStringList>
 
 namespace somatrix::review {
 
+// Every kind of file review opens, one a line: its name in the dialogs and its patterns
+// (separated by spaces, as the platform dialog wants them). The open and comparison dialogs'
+// first filter shows all of them together.
+struct COpenableKind {
+    const char* m_pszName;
+    const char* m_pszPatterns;
+};
+inline constexpr COpenableKind kOpenableKinds[] = {
+    {"脑电图数据文件", "*.dat *.eeg"},
+    {"EDF+ 文件", "*.edf"},
+};
+inline QString OpenablePatterns() {
+    QStringList patterns;
+    for (const COpenableKind& kind : kOpenableKinds) {
+        patterns << QString::fromUtf8(kind.m_pszPatterns);
+    }
+    return patterns.join(QLatin1Char(' '));
+}
+inline QString AllFilesFilter() {
+    return QStringLiteral("所有文件(*.*)");
+}
 inline QString FileFilter() {
-    // The platform dialog separates patterns by spaces, so the two extensions are listed that way.
-    return QStringLiteral("脑电图数据文件(*.dat *.eeg);;EDF+ 文件(*.edf);;所有文件(*.*)");
+    QStringList filters{QStringLiteral("所有波形文件(%1)").arg(OpenablePatterns())};
+    for (const COpenableKind& kind : kOpenableKinds) {
+        filters << QStringLiteral("%1(%2)").arg(QString::fromUtf8(kind.m_pszName),
+                                                QString::fromUtf8(kind.m_pszPatterns));
+    }
+    filters << AllFilesFilter();
+    return filters.join(QStringLiteral(";;"));
 }
 // Saving offers both formats, the opened file's own first.
 inline QString SaveFilter(bool edfFirst) {
@@ -105,6 +132,26 @@ inline QString ReviewLossQuestion() {
 }
 inline QString FileDialogTitle() {
     return QStringLiteral("打开脑电图数据文件");
+}
+inline QString SaveDialogTitle() {
+    return QStringLiteral("保存波形文档");
+}
+// The status bar's word after a file is written: its path.
+inline QString FileSaved() {
+    return QStringLiteral("已保存：%1");
+}
+inline QString CsvExported() {
+    return QStringLiteral("已导出 CSV：%1");
+}
+inline QString PdfSaved() {
+    return QStringLiteral("已保存 PDF：%1");
+}
+// A name for a file made from a recording with no name of its own.
+inline QString UnnamedRecording() {
+    return QStringLiteral("波形");
+}
+inline QString WorksheetFileSuffix() {
+    return QStringLiteral("_实验报告");
 }
 inline QString DefaultSuffix() {
     return QStringLiteral("dat");
@@ -281,7 +328,7 @@ inline QString CloseButton() {
     return QStringLiteral("关闭");
 }
 inline QString CompareFilter() {
-    return QStringLiteral("记录文件(*.dat *.eeg *.edf);;所有文件(*.*)");
+    return QStringLiteral("记录文件(%1);;%2").arg(OpenablePatterns(), AllFilesFilter());
 }
 inline QString PdfFilter() {
     return QStringLiteral("PDF 文件(*.pdf)");

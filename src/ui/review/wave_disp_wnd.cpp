@@ -1,5 +1,6 @@
 #include "ui/review/wave_disp_wnd.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/program_folder.h"
 #include "platform/review_file_saver.h"
 #include "review/csv_export.h"
 #include "review/edf_load.h"
@@ -34,15 +34,18 @@ namespace somatrix {
 
 namespace {
 
+// The folder is left to the dialog: the last one used, or the Data folder.
 CFileDialogRequest FileRequest(bool save) {
     CFileDialogRequest request;
     request.m_bSave = save;
-    // Opening and saving share one title.
-    request.m_strTitle = review::FileDialogTitle();
+    request.m_strTitle = save ? review::SaveDialogTitle() : review::FileDialogTitle();
     request.m_strFilter = save ? review::SaveFilter(false) : review::FileFilter();
-    request.m_strFolder = QString::fromStdString(GetProgramFolder());
     request.m_strDefaultSuffix = review::DefaultSuffix();
     return request;
+}
+
+QString NativePath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 }  // namespace
@@ -94,6 +97,7 @@ void CWaveDispWnd::SaveWaveFile() {
         request.m_strFilter = review::SaveFilter(true);
         request.m_strDefaultSuffix = QStringLiteral("edf");
     }
+    request.m_strSuggestedName = RecordingName() + QLatin1Char('.') + request.m_strDefaultSuffix;
     const QString path = AskFilePath(this, request);
     if (path.isEmpty()) {
         return;
@@ -106,6 +110,8 @@ void CWaveDispWnd::SaveWaveFile() {
         }
         if (!SaveEdfFile(file, m_source, 0, m_source.SampleCount(), error)) {
             ShowMessageBox(this, review::SaveFailed(QString::fromStdString(error)));
+        } else {
+            ConfirmFileWritten(this, review::FileSaved().arg(NativePath(path)));
         }
         return;
     }
@@ -127,7 +133,14 @@ void CWaveDispWnd::SaveWaveFile() {
     }
     if (!IsSavable(*recording, error) || !SaveReviewFile(path, *recording, error)) {
         ShowMessageBox(this, QString::fromStdString(error));
+        return;
     }
+    ConfirmFileWritten(this, review::FileSaved().arg(NativePath(path)));
+}
+
+QString CWaveDispWnd::RecordingName() const {
+    const QString name = QFileInfo(m_strPath).completeBaseName();
+    return name.isEmpty() ? review::UnnamedRecording() : name;
 }
 
 QStringList CWaveDispWnd::ReviewFileLosses() const {
@@ -290,6 +303,7 @@ void CWaveDispWnd::ExportCsv() {
     request.m_strTitle = review::ExportCsvTitle();
     request.m_strFilter = review::CsvFilter();
     request.m_strDefaultSuffix = QStringLiteral("csv");
+    request.m_strSuggestedName = RecordingName() + QStringLiteral(".csv");
     const QString path = AskFilePath(this, request);
     if (path.isEmpty()) {
         return;
@@ -302,7 +316,9 @@ void CWaveDispWnd::ExportCsv() {
     std::string error;
     if (!WriteCsvFile(QFile::encodeName(path).toStdString(), m_source, first, last, error)) {
         ShowMessageBox(this, review::ExportFailed().arg(QString::fromStdString(error)));
+        return;
     }
+    ConfirmFileWritten(this, review::CsvExported().arg(NativePath(path)));
 }
 
 void CWaveDispWnd::ClearWindows() {

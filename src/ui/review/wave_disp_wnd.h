@@ -97,6 +97,8 @@ private:
     // Ticks and list of the annotations after any change.
     void ShowMarks(int current = -1);
     void ShowStatus(const QString& text);
+    // The shown file's name without folder and suffix, for the names the dialogs suggest.
+    QString RecordingName() const;
     // What a review file would lose of the source, one line each; empty when nothing.
     QStringList ReviewFileLosses() const;
 

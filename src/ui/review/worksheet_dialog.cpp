@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -101,6 +103,13 @@ void CWorksheetDialog::OnSavePdf() {
     request.m_strTitle = review::SavePdfButton();
     request.m_strFilter = review::PdfFilter();
     request.m_strDefaultSuffix = QStringLiteral("pdf");
+    // Named after the (first) recording.
+    QString name =
+        m_pages.empty() ? QString() : QFileInfo(m_pages.front().m_strName).completeBaseName();
+    if (name.isEmpty()) {
+        name = review::UnnamedRecording();
+    }
+    request.m_strSuggestedName = name + review::WorksheetFileSuffix() + QStringLiteral(".pdf");
     const QString path = AskFilePath(this, request);
     if (path.isEmpty()) {
         return;
@@ -108,7 +117,10 @@ void CWorksheetDialog::OnSavePdf() {
     QString error;
     if (!WriteWorksheetPdf(path, Fields(), Pages(), &error)) {
         ShowMessageBox(this, error);
+        return;
     }
+    ConfirmFileWritten(
+        this, review::PdfSaved().arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 }  // namespace somatrix

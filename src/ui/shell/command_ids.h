@@ -47,6 +47,9 @@ inline constexpr int kToolShop = 19004;
 inline constexpr int kToolStartRecord = 19005;
 inline constexpr int kToolPauseRecord = 19006;
 inline constexpr int kToolStopRecord = 19007;
+// Added by this program: starts and stops the waveform recording (32813 and 32815).
+inline constexpr int kToolRecordWave = 19008;
+inline constexpr int kToolLast = kToolRecordWave;
 
 // Edit commands of the accelerator table (no handler of their own).
 inline constexpr int kUndo = 57643;

@@ -15,17 +15,17 @@ namespace somatrix {
 namespace {
 
 constexpr const char* kArrangementKey = "Toolbar/Buttons";
-constexpr int kButtonCount = ids::kToolStopRecord - ids::kToolSwitch + 1;
+constexpr int kButtonCount = ids::kToolLast - ids::kToolSwitch + 1;
 
 bool IsToolId(int id) {
-    return id >= ids::kToolSwitch && id <= ids::kToolStopRecord;
+    return id >= ids::kToolSwitch && id <= ids::kToolLast;
 }
 
 }  // namespace
 
 CToolbarArrangement DefaultToolbarArrangement() {
     CToolbarArrangement arrangement;
-    for (int id = ids::kToolSwitch; id <= ids::kToolStopRecord; ++id) {
+    for (int id = ids::kToolSwitch; id <= ids::kToolLast; ++id) {
         arrangement.append({id, true});
     }
     return arrangement;
@@ -46,7 +46,7 @@ CToolbarArrangement LoadToolbarArrangement() {
         seen.append(id);
         arrangement.append({id, value > 0});
     }
-    for (int id = ids::kToolSwitch; id <= ids::kToolStopRecord; ++id) {
+    for (int id = ids::kToolSwitch; id <= ids::kToolLast; ++id) {
         if (!seen.contains(id)) {
             arrangement.append({id, true});
         }
@@ -78,14 +78,16 @@ CCommandToolBar::CCommandToolBar(QWidget* parent) : QToolBar(parent) {
         action->setData(id);
         action->setObjectName(QStringLiteral("tool%1").arg(id));
         action->setIcon(QIcon(QStringLiteral(":/icons/toolbar/%1.png").arg(id)));
-        action->setToolTip(action->text());
-        const bool checkable = id == ids::kToolStartRecord || id == ids::kToolPauseRecord;
+        action->setToolTip(QString::fromUtf8(texts::kToolTips[i]));
+        const bool checkable = id == ids::kToolStartRecord || id == ids::kToolPauseRecord ||
+                               id == ids::kToolRecordWave;
         action->setCheckable(checkable);
         // A checkable button is pressed by a click or by a screen reader's toggle; either flips
         // its check first. It runs the command once, then shows the frame's state again.
         connect(action, checkable ? &QAction::toggled : &QAction::triggered, this, [this, id] {
             emit CommandTriggered(id);
             SetRecording(m_bRecording, m_bPaused);
+            SetWaveRecording(m_bWaveRecording);
         });
         m_actions.append(action);
     }
@@ -112,6 +114,12 @@ void CCommandToolBar::SetRecording(bool recording, bool paused) {
     QSignalBlocker blockPause(Action(ids::kToolPauseRecord));
     Action(ids::kToolStartRecord)->setChecked(recording);
     Action(ids::kToolPauseRecord)->setChecked(paused);
+}
+
+void CCommandToolBar::SetWaveRecording(bool recording) {
+    m_bWaveRecording = recording;
+    QSignalBlocker block(Action(ids::kToolRecordWave));
+    Action(ids::kToolRecordWave)->setChecked(recording);
 }
 
 void CCommandToolBar::Rebuild() {

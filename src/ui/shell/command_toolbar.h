@@ -1,6 +1,7 @@
 #pragma once
-// The command toolbar (id 0xE800): eight 50 × 60 buttons with a 32 × 32 icon above the caption,
-// ids 19000..19007, a separator after each. The operator may hide and reorder the buttons
+// The command toolbar (id 0xE800): 50 × 60 buttons with a 32 × 32 icon above the caption, a
+// separator after each: the eight of ids 19000..19007 and "录制波形" (19008), which starts and
+// stops the waveform recording. The operator may hide and reorder the buttons
 // (command 126); that arrangement is kept across runs.
 #include <QList>
 #include <QToolBar>
@@ -17,10 +18,10 @@ struct CToolButtonSlot {
 };
 using CToolbarArrangement = QList<CToolButtonSlot>;
 
-// All eight in their first order, all shown.
+// All nine in their first order, all shown.
 CToolbarArrangement DefaultToolbarArrangement();
 // The stored arrangement; unknown or repeated ids are dropped and missing ones appended shown,
-// so a damaged setting still yields all eight buttons.
+// so a damaged setting (or one stored before a button was added) still yields every button.
 CToolbarArrangement LoadToolbarArrangement();
 void StoreToolbarArrangement(const CToolbarArrangement& arrangement);
 
@@ -33,7 +34,7 @@ public:
 
     explicit CCommandToolBar(QWidget* parent = nullptr);
 
-    // The action of button `id` (19000..19007), whether shown or not.
+    // The action of button `id` (19000..19008), whether shown or not.
     QAction* Action(int id) const;
     const CToolbarArrangement& Arrangement() const { return m_arrangement; }
     // Shows the buttons in this order and visibility, and stores it.
@@ -41,6 +42,8 @@ public:
     // Start button pressed while recording, pause button pressed while the log is paused.
     void SetRecording(bool recording, bool paused = false);
     bool IsRecordingShown() const { return m_bRecording; }
+    // "录制波形" pressed while a waveform recording runs.
+    void SetWaveRecording(bool recording);
 
 signals:
     // A button was pressed: its id.
@@ -58,6 +61,7 @@ private:
     CToolbarArrangement m_arrangement;
     bool m_bRecording = false;
     bool m_bPaused = false;
+    bool m_bWaveRecording = false;
     bool m_bFitting = false;
 };
 

@@ -55,7 +55,7 @@ public:
     // The status bar's recording state and, after a stop, the action that opens the file.
     QLabel* RecordingLabel() const { return m_pRecordingLabel; }
     QPushButton* OpenRecordingButton() const { return m_pOpenRecording; }
-    // Toolbar commands 19000..19007.
+    // Toolbar commands 19000..19008.
     void OnToolCommand(int id);
     // The bars' and the menu's context menu, with "自定义...".
     QMenu* createPopupMenu() override;
@@ -89,12 +89,16 @@ protected:
     void OnStopRecord();
     void OnPauseRecord();
     void UpdateRecordState();
+    // Pane 101: what the open log writes and where, and its path once it is closed.
+    void ShowLogState();
 
     // Waveform recording (main_frame_recording.cpp).
     void CreateWaveRecorder();
     void AddWaveItems(QMenu* menu);
     void UpdateWaveStates();
     void OnRecordWave();
+    // "录制波形": starts the recording (32813) or stops it (32815).
+    void OnToolRecordWave();
     void ShowWaveState();
     void OnWaveStopped(const QString& path, const QString& error);
     // Repairs the recordings cut short in the Data folder and says so in the status bar.
@@ -125,6 +129,7 @@ private:
     QLabel* m_pRecordingLabel = nullptr;
     QPushButton* m_pOpenRecording = nullptr;
     QString m_strLastRecording;
+    QString m_strLogPath;  // the open log's file, confirmed when it closes
 };
 
 // WCAG contrast ratio of two colours (1 to 21).

@@ -1,6 +1,8 @@
 // The main frame's command toolbar, status bar, look and bar items of the View menu, print items,
 // accelerator table and the toolbar's commands.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -172,6 +174,9 @@ void CMainFrame::OnToolCommand(int id) {
         case ids::kToolPauseRecord:
             OnPauseRecord();
             break;
+        case ids::kToolRecordWave:
+            OnToolRecordWave();
+            break;
         default:
             break;
     }
@@ -210,6 +215,28 @@ void CMainFrame::UpdateRecordState() {
     if (m_pToolBar) {
         m_pToolBar->SetRecording(m_bRecording, paused);
     }
+    ShowLogState();
+}
+
+void CMainFrame::ShowLogState() {
+    if (!m_pStatusPanes || !m_pView) {
+        return;
+    }
+    const CDataLog& log = Panel()->Core().GetLog();
+    if (!log.IsOpen()) {
+        m_pStatusPanes->SetFileState(QString());
+        if (!m_strLogPath.isEmpty()) {
+            m_pStatusPanes->ShowFileNote(Text(texts::kLogSaved).arg(m_strLogPath));
+            m_strLogPath.clear();
+        }
+        return;
+    }
+    m_strLogPath = QDir::toNativeSeparators(
+        QFileInfo(QString::fromStdString(log.GetPath())).absoluteFilePath());
+    const char* state = log.IsRecordingRaw()
+                            ? (log.IsPaused() ? texts::kRawLogPaused : texts::kRawLogRunning)
+                            : (log.IsPaused() ? texts::kParsedLogPaused : texts::kParsedLogRunning);
+    m_pStatusPanes->SetFileState(Text(state).arg(m_strLogPath));
 }
 
 }  // namespace somatrix

@@ -13,6 +13,7 @@
 #include "ui/monitor/somatrix_view.h"
 #include "ui/monitor/wave_recorder.h"
 #include "ui/shell/command_ids.h"
+#include "ui/shell/command_toolbar.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/shell_texts.h"
 
@@ -80,6 +81,19 @@ void CMainFrame::UpdateWaveStates() {
             action->setEnabled(recording);
         }
     }
+    if (m_pToolBar) {
+        m_pToolBar->SetWaveRecording(recording);
+    }
+}
+
+void CMainFrame::OnToolRecordWave() {
+    if (m_pWaveRecorder->IsRecording()) {
+        ExecuteCommand(ids::kStopWave);
+    } else if (!ExecuteCommand(ids::kRecordWave)) {
+        // Nothing is measured yet: say what comes first rather than do nothing.
+        statusBar()->showMessage(QString::fromUtf8(texts::kMeasureBeforeRecording));
+    }
+    UpdateWaveStates();
 }
 
 void CMainFrame::OnRecordWave() {
@@ -106,8 +120,11 @@ void CMainFrame::ShowWaveState() {
     if (!m_pWaveRecorder->IsRecording()) {
         return;
     }
-    m_pRecordingLabel->setText(QStringLiteral("<span style=\"color:#e00000\">●</span> ") +
-                               m_pWaveRecorder->StateText().toHtmlEscaped());
+    // The red dot means samples are being written; a paused recording shows none.
+    const QString dot = m_pWaveRecorder->IsPaused()
+                            ? QString()
+                            : QStringLiteral("<span style=\"color:#e00000\">●</span> ");
+    m_pRecordingLabel->setText(dot + m_pWaveRecorder->StateText().toHtmlEscaped());
     // The name says what the pane is; screen readers read the state from the description.
     m_pRecordingLabel->setAccessibleDescription(m_pWaveRecorder->StateText());
     m_pRecordingLabel->show();

@@ -5,9 +5,22 @@
 
 namespace somatrix::texts {
 
-// Toolbar captions, ids 19000..19007 in order.
-inline constexpr const char* kToolCaptions[8] = {"界面切换", "安装驱动", "扫描设备", "技术文件",
-                                                 "在线购买", "开始录存", "暂停录存", "停止录存"};
+// Toolbar captions and tool tips, ids 19000..19008 in order. The three record buttons of the
+// raw log say what that log is; "录制波形" is the waveform recording.
+inline constexpr const char* kToolCaptions[9] = {"界面切换", "安装驱动", "扫描设备",
+                                                 "技术文件", "在线购买", "开始录存",
+                                                 "暂停录存", "停止录存", "录制波形"};
+inline constexpr const char* kToolTips[9] = {
+    "界面切换",
+    "安装驱动",
+    "扫描设备",
+    "技术文件",
+    "在线购买",
+    "开始录存原始数据：收到的每批字节以十六进制文本写入 Data 文件夹的 .txt 文件",
+    "暂停或继续录存原始数据",
+    "停止录存原始数据",
+    "开始或停止录制波形（EDF+ 文件，写入 Data 文件夹，可在回放模式中打开）"};
+inline constexpr const char* kMeasureBeforeRecording = "请先开始测量，再录制波形";
 
 // View menu.
 inline constexpr const char* kToolbarsMenu = "工具栏和停靠窗口(&T)";
@@ -74,12 +87,20 @@ inline constexpr const char* kStopWave = "停止录制波形";
 inline constexpr const char* kInsertMarker = "插入标记";
 inline constexpr const char* kMarkerName = "标记 %1";
 inline constexpr const char* kOpenInReview = "在回放模式中打开";
-// Red dot, elapsed time, sensor, rate, markers, file size.
+// Elapsed time, sensor, rate, markers, file size; a red dot before it while recording, none
+// while paused.
 inline constexpr const char* kRecordingState = "录制中 %1  %2  %3  标记 %4  %5";
-inline constexpr const char* kRecordingPaused = "已暂停";
+inline constexpr const char* kRecordingPausedState = "已暂停 %1  %2  %3  标记 %4  %5";
 inline constexpr const char* kMeasuringRate = "测速中";
 inline constexpr const char* kRecordingSaved = "波形已保存：%1";
 inline constexpr const char* kRecordingFailed = "波形录制失败：%1";
 inline constexpr const char* kRecordingsRepaired = "已修复 %1 个中断的波形录制文件";
+
+// Status bar pane 101: what the log writes and where.
+inline constexpr const char* kRawLogRunning = "正在录存原始数据（十六进制文本）：%1";
+inline constexpr const char* kRawLogPaused = "原始数据录存已暂停：%1";
+inline constexpr const char* kParsedLogRunning = "正在保存解析数据（CSV）：%1";
+inline constexpr const char* kParsedLogPaused = "解析数据保存已暂停：%1";
+inline constexpr const char* kLogSaved = "已保存：%1";
 
 }  // namespace somatrix::texts

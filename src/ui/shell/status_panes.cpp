@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QPainter>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -43,8 +45,24 @@ public:
     QSize minimumSizeHint() const override {
         return {m_nWidth > 0 ? 40 : sizeHint().width(), QLabel::minimumSizeHint().height()};
     }
+    // A path keeps its start and its file name when the pane is narrower than the text.
+    void SetElided(bool elided) { m_bElided = elided; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!m_bElided) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()),
+                              foregroundRole());
+    }
 
 private:
+    bool m_bElided = false;
     int m_nWidth;
     int m_nWidthCap = 1 << 20;
 };
@@ -87,6 +105,7 @@ CStatusPanes::CStatusPanes(QWidget* parent) : QStatusBar(parent) {
     m_pPane1 = new CPaneLabel(QString::fromUtf8(texts::kPane1), kPaneWidth, this);
     m_pPane2 = new CPaneLabel(QString::fromUtf8(texts::kPane2), kPaneWidth, this);
     m_pPane1->setProperty("paneId", 101);
+    static_cast<CPaneLabel*>(m_pPane1)->SetElided(true);
     m_pPane2->setProperty("paneId", 102);
     m_pCaps = new CPaneLabel(QString::fromUtf8(texts::kCapsLock), 0, this);
     m_pNum = new CPaneLabel(QString::fromUtf8(texts::kNumLock), 0, this);
@@ -110,6 +129,40 @@ CStatusPanes::CStatusPanes(QWidget* parent) : QStatusBar(parent) {
     connect(m_pLockTimer, &QTimer::timeout, this, [this] { ShowLocks(ReadLockKeys()); });
     m_pLockTimer->start();
     ShowLocks(ReadLockKeys());
+
+    m_pNoteTimer = new QTimer(this);
+    m_pNoteTimer->setSingleShot(true);
+    m_pNoteTimer->setInterval(kNoteMs);
+    connect(m_pNoteTimer, &QTimer::timeout, this, [this] { ShowFileText(); });
+}
+
+void CStatusPanes::SetFileState(const QString& text) {
+    m_strFileState = text;
+    ShowFileText();
+}
+
+void CStatusPanes::ShowFileNote(const QString& text) {
+    m_strFileNote = text;
+    m_pNoteTimer->start();
+    ShowFileText();
+}
+
+QString CStatusPanes::FileText() const {
+    if (m_pNoteTimer->isActive() || m_strFileState.isEmpty()) {
+        return m_strFileNote.isEmpty() ? QString::fromUtf8(texts::kPane1) : m_strFileNote;
+    }
+    return m_strFileState;
+}
+
+void CStatusPanes::ShowFileText() {
+    const QString text = FileText();
+    if (text == m_pPane1->text()) {
+        return;
+    }
+    m_pPane1->setText(text);
+    m_pPane1->setToolTip(text);
+    m_pPane1->setAccessibleDescription(text);
+    FitPanes();
 }
 
 void CStatusPanes::resizeEvent(QResizeEvent* event) {

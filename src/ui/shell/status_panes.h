@@ -2,7 +2,9 @@
 // The frame's status bar (id 0xE801): the message pane ("就绪" when nothing else is shown), panes
 // 101 "显示信息1" and 102 "显示信息2" of 500 pixels (narrower on a narrow frame, so that the
 // message pane keeps its room), and the caps-lock, num-lock and scroll-lock indicators, which
-// are shown greyed while their lock is off.
+// are shown greyed while their lock is off. Pane 101 tells of files: what a running log writes
+// and where, and each file saved or exported, its path shortened in the middle when the pane
+// is too narrow (the whole text is its tool tip and accessible description).
 #include <QLabel>
 #include <QStatusBar>
 
@@ -33,12 +35,22 @@ public:
     QLabel* ScrollIndicator() const { return m_pScroll; }
     void ShowLocks(const CLockKeys& locks);
 
+    // What is being written now (a running log); empty when nothing is.
+    void SetFileState(const QString& text);
+    // A file just written. It stays until the next; while a file state is set, that returns
+    // after kNoteMs.
+    void ShowFileNote(const QString& text);
+    // The text pane 101 shows, whole.
+    QString FileText() const;
+    static constexpr int kNoteMs = 10000;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void FitPanes();
+    void ShowFileText();
 
     QLabel* m_pPane1 = nullptr;
     QLabel* m_pPane2 = nullptr;
@@ -46,6 +58,9 @@ private:
     QLabel* m_pNum = nullptr;
     QLabel* m_pScroll = nullptr;
     QTimer* m_pLockTimer = nullptr;
+    QTimer* m_pNoteTimer = nullptr;
+    QString m_strFileState;
+    QString m_strFileNote;
 };
 
 }  // namespace somatrix
