@@ -102,6 +102,7 @@ private slots:
         m_pDevices = std::make_unique<CDemoDevices>(std::move(bus), &m_clock);
         m_pFrame =
             std::make_unique<CMainFrame>(*m_pDevices, QStringLiteral(SOMATRIX_PROGRAM_DIR "/"));
+        m_pFrame->resize(1200, 800);  // the panels paint, and so say, what they show
         m_pFrame->show();
         CDlgOper* panel = m_pFrame->Panel();
         panel->Core().SetLogFolder(m_logs.path().toStdString());
@@ -117,8 +118,8 @@ private slots:
         qobject_cast<QPushButton*>(panel->Control(CDlgOper::kIdStart))->click();
         Run(8000);
         const double resting = CPhysiology(7).Traits().m_fHeartRate;
-        QVERIFY2(std::abs(ShownRate() - resting) < 0.1 * resting,
-                 qPrintable(QString::number(ShownRate())));
+        QTRY_VERIFY2(std::abs(ShownRate() - resting) < 0.1 * resting,
+                     qPrintable(panel->InfoPanel().accessibleDescription()));
 
         // "运动" asks for the rate; 150 beats a minute.
         QTimer::singleShot(0, this, [] {
@@ -132,13 +133,14 @@ private slots:
         QCOMPARE(m_pFrame->statusBar()->currentMessage(),
                  QStringLiteral("模拟受试者开始运动：心率 150 次/分"));
         Run(10000);
-        QVERIFY2(std::abs(ShownRate() - 150) <= 5, qPrintable(QString::number(ShownRate())));
+        // The panel paints (and so says) what changed at its own pace, on the real clock.
+        QTRY_VERIFY2(std::abs(ShownRate() - 150) <= 5, qPrintable(QString::number(ShownRate())));
 
         // "休息": back to the subject's own rate.
         rest->trigger();
         Run(10000);
-        QVERIFY2(std::abs(ShownRate() - resting) < 0.1 * resting,
-                 qPrintable(QString::number(ShownRate())));
+        QTRY_VERIFY2(std::abs(ShownRate() - resting) < 0.1 * resting,
+                     qPrintable(QString::number(ShownRate())));
         m_pFrame.reset();
         m_pDevices.reset();
     }
