@@ -42,14 +42,19 @@ bool StatusBarWhole(const CMainFrame& frame) {
            bar->height() >= bar->sizeHint().height();
 }
 
-// Every line of `label` fits its width.
-bool TextFits(const QLabel& label) {
+// Every line of `label` fits `width` pixels.
+bool LinesFit(const QLabel& label, int width) {
     for (const QString& line : label.text().split(QLatin1Char('\n'))) {
-        if (label.fontMetrics().horizontalAdvance(line) > label.contentsRect().width()) {
+        if (label.fontMetrics().horizontalAdvance(line) > width) {
             return false;
         }
     }
     return true;
+}
+
+// Every line of `label` fits its width.
+bool TextFits(const QLabel& label) {
+    return LinesFit(label, label.contentsRect().width());
 }
 
 }  // namespace
@@ -84,16 +89,18 @@ private slots:
         frame.View()->OpenReviewFile(kSimFile);
         CWaveDispWnd& disp = frame.View()->ReviewDisplay();
         QVERIFY(disp.isVisible());
-        QVERIFY(InsideScreen(frame));
-        QVERIFY(StatusBarWhole(frame));
         // The statistics, beside the bar's boxes on a wide screen, go under them here and read
         // whole.
         auto* stats = disp.findChild<CSelectionStatsPanel*>();
         QVERIFY(stats != nullptr && stats->isVisible());
         auto* text = stats->findChild<QLabel*>();
         QVERIFY(text->text().contains(QStringLiteral("RMSSD")));
-        QTRY_VERIFY2(TextFits(*text), qPrintable(QString::number(text->width())));
+        // A label wider than its panel is cut at the panel's edge.
+        QTRY_VERIFY2(LinesFit(*text, stats->contentsRect().width() - 4),
+                     qPrintable(QString::number(stats->width())));
         QVERIFY(disp.rect().contains(QRect(stats->mapTo(&disp, QPoint(0, 0)), stats->size())));
+        QVERIFY(InsideScreen(frame));
+        QVERIFY(StatusBarWhole(frame));
     }
 
     void CountersStayWholeAfterASave() {
@@ -131,6 +138,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(compare));
         QVERIFY(compare->HasRecording(0) && !compare->HasRecording(1));
         QTRY_VERIFY(InsideScreen(*compare));
+        // 760 pixels and a title bar do not fit a 768-pixel screen: the window fills the free
+        // area instead, and its contents can shrink that far.
+        QVERIFY(compare->isMaximized());
+        QVERIFY(compare->minimumSizeHint().height() <= 768 - 40);
         // The window says how to choose the second, and its button does.
         QPushButton* choose = compare->ChooseButton(1);
         QVERIFY(choose->isVisible() && choose->isEnabled());
