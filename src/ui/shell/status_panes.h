@@ -2,7 +2,9 @@
 // The frame's status bar (id 0xE801): the message pane ("就绪" when nothing else is shown), panes
 // 101 "显示信息1" and 102 "显示信息2" of 500 pixels (narrower on a narrow frame, so that the
 // message pane keeps its room), and the caps-lock, num-lock and scroll-lock indicators, which
-// are shown greyed while their lock is off.
+// are shown greyed while their lock is off. On a narrow frame pane 102 (the link's counters)
+// keeps its whole text before other text panes added beside it (a saved recording's path) get
+// theirs.
 #include <QLabel>
 #include <QStatusBar>
 
