@@ -51,6 +51,11 @@ void CPhysiology::SetConditions(const CSimConditions& conditions) {
     m_fPrevRr = m_fRr;
 }
 
+void CPhysiology::StepHeartRate(double atSec, double bpm) {
+    m_conditions.m_fStepAtSec = bpm > 0 ? atSec : -1;
+    m_conditions.m_fStepBpm = bpm > 0 ? bpm : 0;
+}
+
 double CPhysiology::RateAt(double t) const {
     const bool bExercise = m_conditions.m_fStepAtSec >= 0 && t >= m_conditions.m_fStepAtSec &&
                            m_conditions.m_fStepBpm > 0;

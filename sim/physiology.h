@@ -46,6 +46,10 @@ public:
 
     explicit CPhysiology(uint64_t seed);
     void SetConditions(const CSimConditions& conditions);
+    // From `atSec` on the heart beats `bpm` times a minute; 0 brings back the resting rate. The
+    // beat under way keeps its length and the subject's time goes on (SetConditions starts it
+    // afresh), so a running measurement sees the rate step.
+    void StepHeartRate(double atSec, double bpm);
     const CSimConditions& Conditions() const { return m_conditions; }
 
     const CSubjectTraits& Traits() const { return m_traits; }

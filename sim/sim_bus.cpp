@@ -59,6 +59,13 @@ size_t CSimBus::SensorCount() const {
     return m_sensors.size();
 }
 
+void CSimBus::StepHeartRate(double bpm) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& sensor : m_sensors) {
+        sensor->StepHeartRate(static_cast<double>(m_nNowNs) / 1e9, bpm);
+    }
+}
+
 void CSimBus::SetFaults(const CFaultPlan& plan) {
     std::lock_guard lock(m_mutex);
     m_plan = plan;

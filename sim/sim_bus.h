@@ -48,6 +48,8 @@ public:
     size_t SensorCount() const;
     uint64_t Seed() const { return m_nSeed; }
 
+    // Every sensor's subject (one person) exercises now at `bpm` beats a minute; 0: rests.
+    void StepHeartRate(double bpm);
     void SetFaults(const CFaultPlan& plan);
     CFaultPlan Faults() const;
     // Keeping the ground truth costs memory for ever; long-running servers turn it off.

@@ -48,6 +48,8 @@ public:
     const CSensorConfig& Config() const { return m_config; }
     bool IsRunning() const { return m_bRunning; }
     int Gain() const { return m_nGain; }
+    // The subject's heart steps to `bpm` (0: back to rest) at `atSec` seconds of bus time.
+    void StepHeartRate(double atSec, double bpm) { m_phys.StepHeartRate(atSec, bpm); }
     // Nominal time between data frames while measuring.
     virtual uint64_t FramePeriodNs() const = 0;
 

@@ -40,6 +40,14 @@ inline QString StatsCaptionSelection() {
 inline QString StatsCaptionView() {
     return QStringLiteral("统计（显示范围）");
 }
+// The zoomed strip of a few beats: its time span and the speed it prints at.
+inline QString ZoomCaption() {
+    return QStringLiteral("放大（%1 s 至 %2 s，%3 mm/s）");
+}
+// The measurement's counters noted at the end of a recording.
+inline QString LinkQualityField() {
+    return QStringLiteral("链路质量");
+}
 inline QString MarkersCaption() {
     return QStringLiteral("标记");
 }

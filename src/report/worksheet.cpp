@@ -24,6 +24,9 @@ namespace {
 // The page is laid out in units of a tenth of a millimetre over the printable width.
 constexpr int kWidth = 1900;
 constexpr int kRulerWidth = 130;
+// Heights of the view's plot and of the zoomed strip under the heart-rate strip.
+constexpr int kPlotHeight = 400;
+constexpr int kZoomHeight = 260;
 const QColor kInk(0, 0, 0);
 const QColor kTrace(0, 60, 160);
 const QColor kGrid(200, 200, 200);
@@ -193,7 +196,7 @@ void DrawPlot(QPainter& p, int top, const CWorksheetRecording& r) {
     p.drawText(QRect(0, top, kWidth, 50), Qt::AlignLeft | Qt::AlignVCenter,
                report::PlotCaption().arg(review::FormatNumber(t0, 2), review::FormatNumber(t1, 2)) +
                    (r.m_strUnit.isEmpty() ? QString() : QStringLiteral("  ") + r.m_strUnit));
-    const QRect plot(kRulerWidth, top + 60, kWidth - kRulerWidth, 620);
+    const QRect plot(kRulerWidth, top + 60, kWidth - kRulerWidth, kPlotHeight);
     PaintWavePanel(p, plot, r, t0, t1, 30);
     p.setFont(Font(30));
     p.drawText(QRect(plot.right() - 300, plot.bottom() + 50, 300, 40), Qt::AlignRight,
@@ -239,6 +242,36 @@ void DrawPlot(QPainter& p, int top, const CWorksheetRecording& r) {
     }
     p.setPen(QPen(kInk, 2));
     p.drawRect(strip);
+}
+
+// A few beats across the page's width, to read the shape of each wave; returns the height used.
+int DrawZoom(QPainter& p, int top, const CWorksheetRecording& r) {
+    if (r.m_nZoomEnd <= r.m_nZoomStart || !(r.m_dSampleRate > 0.0)) {
+        return 0;
+    }
+    const double t0 = double(r.m_nZoomStart) / r.m_dSampleRate;
+    const double t1 = double(r.m_nZoomEnd) / r.m_dSampleRate;
+    const QRect plot(kRulerWidth, top + 60, kWidth - kRulerWidth, kZoomHeight);
+    const double mmPerSecond = plot.width() / 10.0 / (t1 - t0);  // page units are 0.1 mm
+    p.setPen(kInk);
+    p.setFont(Font(38, true));
+    p.drawText(QRect(0, top, kWidth, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               report::ZoomCaption().arg(review::FormatNumber(t0, 2), review::FormatNumber(t1, 2),
+                                         review::FormatNumber(mmPerSecond, 0)));
+    PaintWavePanel(p, plot, r, t0, t1, 30);
+    return 60 + kZoomHeight + 60;
+}
+
+// The link's counters at the end of the recording, on a line of their own.
+int DrawLinkQuality(QPainter& p, int top, const CWorksheetRecording& r) {
+    if (r.m_strLinkQuality.isEmpty()) {
+        return 0;
+    }
+    p.setPen(kInk);
+    p.setFont(Font(34));
+    p.drawText(QRect(20, top, kWidth - 20, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               report::LinkQualityField() + QStringLiteral("：") + r.m_strLinkQuality);
+    return 50;
 }
 
 QString Number(double value, int decimals, const QString& unit) {
@@ -361,8 +394,12 @@ void PaintPage(QPainter& p, int height, const CWorksheetFields& fields,
     p.drawLine(0, 280, kWidth, 280);
     p.setPen(kInk);
     DrawPlot(p, 300, r);
-    int y = 300 + 60 + 620 + 100 + 60 + 260 + 40;
+    int y = 300 + 60 + kPlotHeight + 100 + 60 + 260 + 40;
+    y += DrawZoom(p, y, r) + 30;
     y += DrawStats(p, y, r) + 30;
+    if (const int used = DrawLinkQuality(p, y, r); used > 0) {
+        y += used + 20;
+    }
     const int markerRows = compareWith != nullptr ? 4 : 12;
     y += DrawMarkers(p, y, r, markerRows) + 30;
     if (compareWith != nullptr) {

@@ -1,7 +1,8 @@
 #pragma once
 // The printed worksheet of a review: one page per recording (two for a comparison), each with
 // the student's fields, the recording's name, sensor and device number, a plot of the shown view
-// with time and value rulers, the heart-rate strip, the statistics and the markers table; a
+// with time and value rulers, the heart-rate strip, a zoomed strip of a few beats, the statistics,
+// the link quality the recording ended with and the markers table; a
 // comparison adds the table of both recordings and their difference. Paints onto any paged
 // device (a printer, the preview, a PDF writer), so the window and somatrix-cli share it. Needs
 // Qt GUI only.
@@ -48,6 +49,12 @@ struct CWorksheetRecording {
     std::vector<std::pair<double, double>> m_heartRate;  // (s, beats per minute)
     std::vector<CSampleGap> m_gaps;  // no data: the trace and the heart rate break there
     std::vector<CWorksheetMarker> m_markers;
+    // The zoomed strip [start, end) of a few beats; empty: none.
+    int64_t m_nZoomStart = 0;
+    int64_t m_nZoomEnd = 0;
+    // The link's counters the recording ended with (frames, checksum errors, gaps...); empty
+    // when it holds none.
+    QString m_strLinkQuality;
 };
 
 // The trace of [t0, t1] seconds from the recording's start inside `plot`, with the value ruler

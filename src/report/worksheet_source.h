@@ -1,7 +1,8 @@
 #pragma once
 // Fills a worksheet page from a review source: the statistics of the selection (or of the shown
 // view) in the signal's physical units, the heart rate from the recording's beats, and its
-// annotations (a review file: its time-stamped segments) as the markers table. The window, the
+// annotations (a review file: its time-stamped segments) as the markers table, except the link
+// counters a recording ends with, which get a line of their own. The window, the
 // comparison and somatrix-cli all build their pages here.
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,13 @@ struct CWorksheetRange {
     int64_t m_nSelLow = 0;    // an empty selection means the view
     int64_t m_nSelHigh = 0;
 };
+
+// The zoomed strip spans this long: four or five beats at rest.
+inline constexpr double kZoomSeconds = 4.0;
+
+// The device number an EDF+ recording's header names (the equipment subfield "TAG_NUMBER_DATE"
+// of the recording field, as the recorder writes it); empty when the file is no such recording.
+QString DeviceNumberOfEdf(const QString& path);
 
 // The page keeps pointers into `source` and `beatTimes`' values: the source must outlive it.
 CWorksheetRecording WorksheetOfSource(const CReviewSource& source, const QString& name,

@@ -1,5 +1,6 @@
 #include "review/ruler_labels.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace somatrix {
@@ -21,6 +22,30 @@ std::vector<CRulerMark> ValueMarks(int32_t topValue, int32_t bottomValue, int32_
         marks[i].m_nValue = topValue - range * i / kValueMarks;
     }
     return marks;
+}
+
+std::vector<bool> TimeLabelsShown(const std::vector<CRulerMark>& marks,
+                                  const std::vector<int32_t>& widths, int32_t offset, int32_t gap) {
+    const size_t n = std::min(marks.size(), widths.size());
+    const auto fits = [&](size_t stride) {
+        for (size_t i = 0; i + stride < n; i += stride) {
+            const int64_t end = int64_t(marks[i].m_nPos) + offset + widths[i];
+            const int64_t next = int64_t(marks[i + stride].m_nPos) + offset;
+            if (end + gap > next) {
+                return false;
+            }
+        }
+        return true;
+    };
+    size_t stride = 1;
+    while (stride < n && !fits(stride)) {
+        ++stride;
+    }
+    std::vector<bool> shown(marks.size(), false);
+    for (size_t i = 0; i < n; i += stride) {
+        shown[i] = true;
+    }
+    return shown;
 }
 
 std::string TimeLabel(const std::string& sampleTime) {

@@ -23,6 +23,13 @@ std::vector<CRulerMark> TimeMarks(int64_t rangeStart, int64_t rangeEnd, int32_t 
 // values however small the range.
 std::vector<CRulerMark> ValueMarks(int32_t topValue, int32_t bottomValue, int32_t h);
 
+// Which of the time marks get their label. The label of mark i starts `offset` pixels from its
+// tick and is `widths[i]` pixels wide. Every stride-th label from the first is kept, with the
+// smallest stride at which each kept label ends at least `gap` pixels before the next one starts,
+// so labels never run together on a narrow ruler and the kept ones stay evenly spaced.
+std::vector<bool> TimeLabelsShown(const std::vector<CRulerMark>& marks,
+                                  const std::vector<int32_t>& widths, int32_t offset, int32_t gap);
+
 // The time ruler's label: the last six characters of a sample-time text (seconds and
 // milliseconds, "SS.mmm"); empty when the time is unknown.
 std::string TimeLabel(const std::string& sampleTime);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "review/portion_view.h"
 #include "review/ruler_labels.h"
 
@@ -103,6 +106,32 @@ TEST(RulerLabels, MarksTextsAndScales) {
     EXPECT_EQ(ScaleText(30.0), "1:30.0");
     EXPECT_EQ(ScaleText(14400.0), "1:14400.0");
     EXPECT_EQ(ScaleText(0.002), "1:0.0");
+}
+
+TEST(RulerLabels, TimeLabelsNeverRunTogether) {
+    // "04.492" at 8 points is about 40 pixels wide and starts 10 pixels left of its tick.
+    const std::vector<int32_t> widths(25, 40);
+    // A 1800-pixel ruler has 72 pixels a mark: every label is written.
+    const std::vector<bool> wide = TimeLabelsShown(TimeMarks(0, 2500, 1800), widths, -10, 6);
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), true), 25);
+    // 900 pixels (a 1024-pixel screen): 36 a mark, so every second label.
+    const std::vector<bool> half = TimeLabelsShown(TimeMarks(0, 2500, 900), widths, -10, 6);
+    EXPECT_EQ(half,
+              std::vector<bool>({true,  false, true,  false, true,  false, true,  false, true,
+                                 false, true,  false, true,  false, true,  false, true,  false,
+                                 true,  false, true,  false, true,  false, true}));
+    // 300 pixels: 12 a mark; three marks (36) are too close, four (48) leave 8 free pixels.
+    const std::vector<bool> narrow = TimeLabelsShown(TimeMarks(0, 2500, 300), widths, -10, 6);
+    EXPECT_EQ(std::count(narrow.begin(), narrow.end(), true), 7);
+    EXPECT_TRUE(narrow[0] && narrow[4] && narrow[24] && !narrow[1] && !narrow[3]);
+    // One label wider than its room pushes the stride up for all, so they stay evenly spaced.
+    std::vector<int32_t> uneven(25, 20);
+    uneven[6] = 70;  // 36 * 2 = 72 is not enough with the gap, 36 * 3 = 108 is
+    const std::vector<bool> spaced = TimeLabelsShown(TimeMarks(0, 2500, 900), uneven, -10, 6);
+    EXPECT_TRUE(spaced[0] && spaced[3] && spaced[6] && spaced[9] && !spaced[2] && !spaced[8]);
+    // Nothing fits: only the first.
+    const std::vector<bool> none = TimeLabelsShown(TimeMarks(0, 2500, 25), widths, -10, 6);
+    EXPECT_EQ(std::count(none.begin(), none.end(), true), 1);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ private:
         }
         return QStringLiteral("<no box %1>").arg(name);
     }
-    // A display of 1204 x 700: a wave window of 1160 x 553.
+    // A display of 1204 x 700: a wave window of 1160 x 523. The statistics do not fit beside the
+    // bar's boxes at this width, so they take two rows (30 pixels) under them and the bar grows.
     void Open(CWaveDispWnd& disp, const QString& path) {
         disp.resize(1204, 700);
         disp.show();
@@ -102,9 +103,9 @@ private slots:
         CWaveDispWnd disp;
         Open(disp, kSimFile);
         CWaveDataWnd* wave = disp.WaveWnd();
-        QCOMPARE(wave->size(), QSize(1160, 553));
+        QCOMPARE(wave->size(), QSize(1160, 523));
         QVERIFY(!disp.InfoBar()->isWindow());
-        QCOMPARE(disp.InfoBar()->geometry(), QRect(2, 635, 1160, 65));
+        QCOMPARE(disp.InfoBar()->geometry(), QRect(2, 605, 1160, 95));
         QCOMPARE(wave->accessibleName(), QStringLiteral("波形"));
         QCOMPARE(disp.PortionWnd()->accessibleName(), QStringLiteral("全程概览"));
         QCOMPARE(disp.TimeRuler()->accessibleName(), QStringLiteral("时间标尺"));
@@ -112,7 +113,8 @@ private slots:
         QCOMPARE(Box(disp, "查看起点"), QStringLiteral("2023.11.14 22:13:20.000"));
         QCOMPARE(Box(disp, "查看终点"), QStringLiteral("2023.11.14 22:18:20.000"));
         QCOMPARE(Box(disp, "X比例"), QStringLiteral("1:31.0"));
-        QCOMPARE(Box(disp, "Y比例"), QStringLiteral("1:4.4"));
+        // 3813 - 1358 = 2455 values over 523 pixels.
+        QCOMPARE(Box(disp, "Y比例"), QStringLiteral("1:4.7"));
         QCOMPARE(disp.ValueRuler()->TopValue(), 3813);
         QCOMPARE(disp.ValueRuler()->BottomValue(), 1358);
         QCOMPARE(disp.TimeRuler()->RangeEnd(), 36000);
@@ -145,7 +147,7 @@ private slots:
         QCOMPARE(Box(disp, "查看起点"), QStringLiteral("2023.11.14 22:13:45.755"));
         QCOMPARE(Box(disp, "查看终点"), QStringLiteral("2023.11.14 22:18:09.755"));
         QCOMPARE(Box(disp, "X比例"), QStringLiteral("1:24.8"));
-        QCOMPARE(Box(disp, "Y比例"), QStringLiteral("1:4.4"));
+        QCOMPARE(Box(disp, "Y比例"), QStringLiteral("1:4.7"));
     }
 
     void cutUsesTheOrderedSelectionAndOverviewShowsIt() {
@@ -282,7 +284,7 @@ private slots:
             // The trace is gone: only background and centre line remain.
             const QImage image = disp.WaveWnd()->Image();
             QCOMPARE(image.pixelColor(600, 100), QColor(0, 0, 0));
-            QCOMPARE(image.pixelColor(600, 553 / 2), QColor(0, 0, 255));
+            QCOMPARE(image.pixelColor(600, 523 / 2), QColor(0, 0, 255));
         }
         // The short file is ignored silently; the missing one is reported.
         QCOMPARE(messages.size(), 1);

@@ -103,8 +103,17 @@ void CDemoDevices::PullCable(int backAfterMs) {
     }
 }
 
+void CDemoDevices::StepHeartRate(double bpm) {
+    m_bus->AdvanceTo(m_pClock->NowNs());
+    m_bus->StepHeartRate(bpm);
+    m_stepBpm = bpm;
+}
+
 void CDemoDevices::PlugBack() {
     std::unique_ptr<CSimBus> bus = m_factory();
+    if (m_stepBpm) {
+        bus->StepHeartRate(*m_stepBpm);  // from its time zero, so it holds when it catches up
+    }
     // A new bus starts at time zero; it joins the clock's now before its faults are planned,
     // so no garbage is due for the time it was not there.
     const CFaultPlan faults = bus->Faults();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "discovery/combined_port_list.h"
 #include "discovery/system_scan_clock.h"
@@ -70,6 +71,9 @@ public:
     CSerialLink& Link() override;
 
     CSimBus& Bus() { return *m_bus; }
+    // The simulated subject exercises at `bpm` (0: rests) from now on, on a bus plugged back in
+    // too.
+    void StepHeartRate(double bpm);
     // Delivers what has arrived on the simulated port up to the clock's now.
     void Pump();
 
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<CSimBus> m_bus;
     std::vector<std::unique_ptr<CSimBus>> m_pulled;  // still referenced by names in the list
     CBusFactory m_factory;
+    std::optional<double> m_stepBpm;  // the last exercise step chosen in the window
     int m_nPlugs = 1;
     std::unique_ptr<CRealClock> m_ownClock;
     CSimClock* m_pClock;

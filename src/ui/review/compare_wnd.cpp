@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,14 +21,20 @@
 #include "report/report_texts.h"
 #include "report/worksheet_source.h"
 #include "review/source_load.h"
+#include "ui/review/file_dialog.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/worksheet_dialog.h"
+#include "ui/shell/message_box.h"
+#include "ui/shell/screen_fit.h"
 
 namespace somatrix {
 
 namespace {
 
 constexpr int kFont = 12;
+// The size the window asks for; smaller screens get what they have.
+constexpr int kWantedWidth = 1000;
+constexpr int kWantedHeight = 760;
 // Decimals of the table's rows, in the order of ECompareRow (values: the signal's own).
 int RowDecimals(int row, int valueDecimals) {
     return row == 0 ? 2 : row >= 6 ? valueDecimals + 1 : 1;
@@ -40,8 +47,19 @@ CCompareWnd::CCompareWnd(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAccessibleName(review::CompareWindowTitle());
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < 2; ++i) {
+        // Each recording's name with a button to choose (or change) it, so a second file that
+        // was cancelled in the dialog can still be chosen here.
+        auto* row = new QHBoxLayout;
         m_names[size_t(i)] = new QLabel(this);
-        layout->addWidget(m_names[size_t(i)]);
+        m_names[size_t(i)]->setText(QStringLiteral("%1：%2").arg(
+            i == 0 ? report::CompareFirst() : report::CompareSecond(), review::CompareNotChosen()));
+        row->addWidget(m_names[size_t(i)], 1);
+        m_choose[size_t(i)] = new QPushButton(review::CompareChoose(i), this);
+        m_choose[size_t(i)]->setAccessibleName(review::CompareChoose(i));
+        connect(m_choose[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { ChooseRecording(i); });
+        row->addWidget(m_choose[size_t(i)]);
+        layout->addLayout(row);
         m_plots[size_t(i)] = new CComparePlot(this, i);
         layout->addWidget(m_plots[size_t(i)], 1);
     }
@@ -66,7 +84,33 @@ CCompareWnd::CCompareWnd(QWidget* parent) : QWidget(parent, Qt::Window) {
     print->setAccessibleName(review::WorksheetTitle());
     connect(print, &QPushButton::clicked, this, &CCompareWnd::PrintWorksheet);
     layout->addWidget(print, 0, Qt::AlignRight);
-    resize(1000, 760);
+}
+
+void CCompareWnd::Present() {
+    if (!m_bPresented) {
+        m_bPresented = true;
+        ShowFitted(*this, QSize(kWantedWidth, kWantedHeight));
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+bool CCompareWnd::ChooseRecording(int which) {
+    CFileDialogRequest request;
+    request.m_strTitle = which == 0 ? review::CompareOpenFirst() : review::CompareOpenSecond();
+    request.m_strFilter = review::CompareFilter();
+    const QString path = AskFilePath(this, request);
+    if (path.isEmpty()) {
+        return false;
+    }
+    QString error;
+    if (!LoadRecording(which, path, &error)) {
+        ShowMessageBox(this, error);
+        return false;
+    }
+    return true;
 }
 
 CCompareWnd::~CCompareWnd() = default;
@@ -191,9 +235,11 @@ void CCompareWnd::Refresh() {
 
 // ---- The plots ---------------------------------------------------------------------------------
 
-CComparePlot::CComparePlot(CCompareWnd* owner, int which) : QWidget(owner), m_pOwner(owner) {
+CComparePlot::CComparePlot(CCompareWnd* owner, int which)
+    : QWidget(owner), m_pOwner(owner), m_nWhich(which) {
     setAccessibleName(review::ComparePlotName(which));
-    setMinimumHeight(160);
+    // Two plots, the table and the buttons fit a 768-pixel-high screen.
+    setMinimumHeight(110);
 }
 
 void CComparePlot::SetPage(CWorksheetRecording page) {
@@ -209,6 +255,11 @@ QRect CComparePlot::PlotRect() const {
 void CComparePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    if (!m_pOwner->HasRecording(m_nWhich)) {
+        painter.setPen(Qt::darkGray);
+        painter.drawText(rect(), Qt::AlignCenter, review::CompareChooseHint(m_nWhich));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     PaintWavePanel(painter, PlotRect(), m_page, m_pOwner->From(), m_pOwner->To(), kFont);
 }

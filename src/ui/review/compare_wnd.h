@@ -12,6 +12,7 @@
 #include "review/review_source.h"
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace somatrix {
@@ -30,6 +31,13 @@ public:
     bool LoadRecording(int which, const QString& path, QString* error);
     // Recording 0 or 1 from a source already in memory (the review display's).
     void SetRecording(int which, CReviewSource source, const QString& name);
+
+    // Asks for recording 0 or 1 with a file dialog and loads it; false when cancelled or not
+    // loaded (the reason is shown). The window's own buttons do the same.
+    bool ChooseRecording(int which);
+    QPushButton* ChooseButton(int which) const { return m_choose[size_t(which)]; }
+    // Shows the window, the first time sized to fit the screen it is on.
+    void Present();
 
     bool HasRecording(int which) const;
     const CSelectionStats& Stats(int which) const { return m_slots[size_t(which)].m_stats; }
@@ -61,6 +69,8 @@ private:
     std::array<CSlot, 2> m_slots;
     std::array<CComparePlot*, 2> m_plots{};
     std::array<QLabel*, 2> m_names{};
+    std::array<QPushButton*, 2> m_choose{};
+    bool m_bPresented = false;
     QTableWidget* m_pTable = nullptr;
     double m_dFrom = 0.0;
     double m_dTo = 1.0;
@@ -84,6 +94,7 @@ private:
     QRect PlotRect() const;
 
     CCompareWnd* m_pOwner;
+    int m_nWhich;
     CWorksheetRecording m_page;
     int m_nLastX = -1;
 };

@@ -312,6 +312,16 @@ inline QString ComparePlotName(int which) {
 inline QString CompareTableName() {
     return QStringLiteral("对比表");
 }
+// The button beside each recording's name, and what an empty plot says.
+inline QString CompareChoose(int which) {
+    return which == 0 ? QStringLiteral("选择第一段记录…") : QStringLiteral("选择第二段记录…");
+}
+inline QString CompareNotChosen() {
+    return QStringLiteral("尚未选择");
+}
+inline QString CompareChooseHint(int which) {
+    return QStringLiteral("尚未选择这一段记录：请点击“%1”").arg(CompareChoose(which));
+}
 inline QString CompareNotLoaded() {
     return QStringLiteral("不是可以打开的记录文件：%1");
 }

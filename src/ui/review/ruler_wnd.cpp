@@ -1,6 +1,8 @@
 #include "ui/review/ruler_wnd.h"
 
 #include <QPainter>
+#include <QStringList>
+#include <vector>
 
 #include "review/ruler_labels.h"
 #include "ui/review/review_colors.h"
@@ -8,6 +10,11 @@
 #include "ui/review/wave_disp_wnd.h"
 
 namespace somatrix {
+
+namespace {
+// Free pixels between two time labels.
+constexpr int32_t kLabelGap = 6;
+}  // namespace
 
 CRulerWnd::CRulerWnd(CWaveDispWnd* parent) : QWidget(parent), m_pParent(parent) {
     setAccessibleName(review::TimeRulerName());
@@ -52,14 +59,24 @@ void CRulerWnd::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    for (const CRulerMark& mark : TimeMarks(m_nRangeStart, m_nRangeEnd, width())) {
-        painter.drawLine(mark.m_nPos, 1, mark.m_nPos, 5);
-        if (m_pParent == nullptr || mark.m_nValue < 0) {
-            continue;
+    const std::vector<CRulerMark> marks = TimeMarks(m_nRangeStart, m_nRangeEnd, width());
+    QStringList labels;
+    std::vector<int32_t> widths;
+    for (const CRulerMark& mark : marks) {
+        labels << (m_pParent == nullptr || mark.m_nValue < 0
+                       ? QString()
+                       : QString::fromStdString(
+                             TimeLabel(m_pParent->FormatSampleTime(mark.m_nValue).toStdString())));
+        widths.push_back(metrics.horizontalAdvance(labels.back()));
+    }
+    // Each label starts 10 pixels left of its tick; on a narrow ruler only every second (third,
+    // ...) one is written, so that no two run together.
+    const std::vector<bool> shown = TimeLabelsShown(marks, widths, -10, kLabelGap);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        painter.drawLine(marks[i].m_nPos, 1, marks[i].m_nPos, 5);
+        if (shown[i] && !labels[qsizetype(i)].isEmpty()) {
+            painter.drawText(marks[i].m_nPos - 10, 10 + metrics.ascent(), labels[qsizetype(i)]);
         }
-        const QString label = QString::fromStdString(
-            TimeLabel(m_pParent->FormatSampleTime(mark.m_nValue).toStdString()));
-        painter.drawText(mark.m_nPos - 10, 10 + metrics.ascent(), label);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <utility>
@@ -30,6 +31,8 @@ CSelectionStatsPanel::CSelectionStatsPanel(QWidget* parent) : QWidget(parent) {
 
 void CSelectionStatsPanel::Clear() {
     m_stats = CSelectionStats();
+    m_bHasStats = false;
+    m_rows.clear();
     m_strCopy.clear();
     m_pText->clear();
     setAccessibleDescription(QString());
@@ -64,13 +67,47 @@ void CSelectionStatsPanel::SetStats(const CSelectionStats& stats, bool ofSelecti
     }
     const QString caption = ofSelection ? StatsOfSelection() : StatsOfView();
     m_strCopy = caption + QLatin1Char('\n') + copy.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    QString shown = caption + QStringLiteral("  ") + rows[0].join(QStringLiteral("  "));
+    m_rows.clear();
+    m_rows << caption + QStringLiteral("  ") + rows[0].join(QStringLiteral("  "));
     for (int row = 1; row < 4; ++row) {
-        shown += QLatin1Char('\n') + rows[row].join(QStringLiteral("  "));
+        m_rows << rows[row].join(QStringLiteral("  "));
     }
+    m_bHasStats = true;
+    Show();
+}
+
+void CSelectionStatsPanel::Show() {
+    if (!m_bHasStats) {
+        return;
+    }
+    const QString gap = QStringLiteral("    ");
+    const QString shown = m_nRows == 4 ? m_rows.join(QLatin1Char('\n'))
+                                       : m_rows[0] + gap + m_rows[1] + QLatin1Char('\n') +
+                                             m_rows[2] + gap + m_rows[3];
     m_pText->setText(shown);
     setToolTip(shown);
     setAccessibleDescription(shown);
+}
+
+void CSelectionStatsPanel::SetRowCount(int rows) {
+    if (rows != m_nRows) {
+        m_nRows = rows;
+        Show();
+    }
+}
+
+int CSelectionStatsPanel::WidthForFourRows() const {
+    // The longest row holds the extremes, mean and deviation of a signal in millivolts.
+    using namespace review;
+    const QString row =
+        StatMin() + QStringLiteral(" -1.234 mV  ") + StatMax() + QStringLiteral(" -1.234 mV  ") +
+        StatMean() + QStringLiteral(" -0.1234 mV  ") + StatStdDev() + QStringLiteral(" 0.1234 mV");
+    const QMargins margins = layout()->contentsMargins();
+    return m_pText->fontMetrics().horizontalAdvance(row) + margins.left() + margins.right() + 4;
+}
+
+int CSelectionStatsPanel::HeightFor(int rows) const {
+    return rows * m_pText->fontMetrics().lineSpacing() + 4;
 }
 
 void CSelectionStatsPanel::CopyToClipboard() const {

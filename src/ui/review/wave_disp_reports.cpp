@@ -13,41 +13,18 @@
 
 namespace somatrix {
 
-namespace {
-
-QString AskRecording(QWidget* parent, const QString& title) {
-    CFileDialogRequest request;
-    request.m_strTitle = title;
-    request.m_strFilter = review::CompareFilter();
-    return AskFilePath(parent, request);
-}
-
-}  // namespace
-
 void CWaveDispWnd::OpenComparison() {
     if (m_pCompare == nullptr) {
         m_pCompare = new CCompareWnd(this);
     }
     if (!m_source.Empty()) {
         m_pCompare->SetRecording(0, m_source, m_strPath);
-    } else {
-        const QString path = AskRecording(this, review::CompareOpenFirst());
-        QString error;
-        if (path.isEmpty()) {
-            return;
-        }
-        if (!m_pCompare->LoadRecording(0, path, &error)) {
-            ShowMessageBox(this, error);
-            return;
-        }
+    } else if (!m_pCompare->ChooseRecording(0)) {
+        return;
     }
-    const QString second = AskRecording(this, review::CompareOpenSecond());
-    QString error;
-    if (!second.isEmpty() && !m_pCompare->LoadRecording(1, second, &error)) {
-        ShowMessageBox(this, error);
-    }
-    m_pCompare->show();
-    m_pCompare->raise();
+    // A second file cancelled or refused stays to be chosen with the window's own button.
+    m_pCompare->ChooseRecording(1);
+    m_pCompare->Present();
 }
 
 CWorksheetDialog* CWaveDispWnd::CreateWorksheetDialog() {

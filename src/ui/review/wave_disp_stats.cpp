@@ -18,10 +18,22 @@ constexpr int kStatsLeft = 950;
 
 }  // namespace
 
+int CWaveDispWnd::StatsBelowHeight(int barWidth) const {
+    // Right of the boxes when they fit there; on a narrow bar (a 1024-pixel screen) they go
+    // under the boxes in two long rows, and the bar grows by that much.
+    return barWidth - kStatsLeft >= m_pStats->WidthForFourRows() ? 0 : m_pStats->HeightFor(2);
+}
+
 void CWaveDispWnd::LayoutStats() {
-    const int width = std::max(m_pBar->width() - kStatsLeft, 0);
-    m_pStats->setGeometry(kStatsLeft, 0, width, m_pBar->height());
-    m_pStats->setVisible(width > 0);
+    const int below = StatsBelowHeight(m_pBar->width());
+    if (below == 0) {
+        m_pStats->SetRowCount(4);
+        m_pStats->setGeometry(kStatsLeft, 0, m_pBar->width() - kStatsLeft, m_pBar->height());
+    } else {
+        m_pStats->SetRowCount(2);
+        m_pStats->setGeometry(0, m_pBar->height() - below, m_pBar->width(), below);
+    }
+    m_pStats->setVisible(m_pBar->width() > 0);
 }
 
 void CWaveDispWnd::SetBeatTimes(std::vector<double> beatTimes) {

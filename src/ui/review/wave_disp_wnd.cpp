@@ -395,13 +395,14 @@ void CWaveDispWnd::Layout() {
     const int r = width() - 2;
     const int b = height();
     const int w = std::max(r - l - 40, 0);
-    const int plot = std::max(b - t - 145, 0);
+    const int below = StatsBelowHeight(w);  // the statistics under the bar's boxes
+    const int plot = std::max(b - t - 145 - below, 0);
     m_pPortion->setGeometry(l, t, w, 45);
     m_pWave->setGeometry(l, t + 50, w, plot);
     m_pValueRuler->SetVertical(true);
     m_pValueRuler->setGeometry(r - 40, t + 50, 40, plot);
-    m_pTimeRuler->setGeometry(l, b - 95, w, 30);
-    m_pBar->setGeometry(l, b - 65, w, 65);
+    m_pTimeRuler->setGeometry(l, b - 95 - below, w, 30);
+    m_pBar->setGeometry(l, b - 65 - below, w, 65 + below);
     LayoutStats();
 }
 

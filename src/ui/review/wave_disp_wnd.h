@@ -90,6 +90,8 @@ protected:
 private:
     void Layout();
     void LayoutStats();
+    // The height the statistics add under the review bar's boxes at this bar width (0: beside).
+    int StatsBelowHeight(int barWidth) const;
     // Hands the recording to the windows after a load or a cut.
     void ShowRecording();
     // Every window back to its state before any recording.

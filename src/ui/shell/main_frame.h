@@ -14,6 +14,7 @@ class QPushButton;
 namespace somatrix {
 
 class CCommandToolBar;
+class CDemoDevices;
 class CDeviceAccess;
 class CDlgOper;
 class CLookMenu;
@@ -107,6 +108,8 @@ protected:
     // Through a pulled cable (main_frame_link.cpp).
     void AddReconnectItem(QMenu* menu);
     void BuildDemoMenu(CDeviceAccess& devices);
+    // "运动" and "休息" of the demo menu (main_frame_demo.cpp).
+    void AddExerciseItems(QMenu* menu, CDemoDevices& demo);
     void StartIntegrityPane();
 
 public:
@@ -129,7 +132,8 @@ private:
     QLabel* m_pRecordingLabel = nullptr;
     QPushButton* m_pOpenRecording = nullptr;
     QString m_strLastRecording;
-    QString m_strLogPath;  // the open log's file, confirmed when it closes
+    QString m_strLogPath;      // the open log's file, confirmed when it closes
+    int m_nExerciseBpm = 150;  // offered when "运动" is chosen again
 };
 
 // WCAG contrast ratio of two colours (1 to 21).

@@ -70,6 +70,7 @@ void CMainFrame::BuildDemoMenu(CDeviceAccess& devices) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(texts::kDemoMenu));
     AddCommand(menu, ids::kPullCable, QString::fromUtf8(texts::kPullCable),
                [demo] { demo->PullCable(); });
+    AddExerciseItems(menu, *demo);
 }
 
 void CMainFrame::StartIntegrityPane() {

@@ -1,8 +1,6 @@
 #include "ui/shell/somatrix_app.h"
 
-#include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QScreen>
 #include <QSettings>
 #include <QTranslator>
 #include <cstdio>
@@ -15,16 +13,19 @@
 #include "ui/shell/app_look.h"
 #include "ui/shell/command_ids.h"
 #include "ui/shell/main_frame.h"
+#include "ui/shell/screen_fit.h"
 
 namespace somatrix {
 
 namespace {
 
-// Options of the simulator that take a value and are accepted after --demo.
+// Options of the simulator that take a value and are accepted after --demo: its sensors, its
+// faults and its subject (somatrix-sim --help says what each does; the simulator checks them).
 const char* const kSimValueOptions[] = {
-    "--sensors", "--seed",  "--latency",    "--slow", "--silent",  "--device",
-    "--date",    "--stray", "--bit-errors", "--drop", "--garbage", "--disconnect-after",
-    "--corrupt", "--junk",  "--lose",       "--stall"};
+    "--sensors", "--seed",   "--latency",    "--slow",    "--silent",  "--device",
+    "--date",    "--stray",  "--bit-errors", "--drop",    "--garbage", "--disconnect-after",
+    "--corrupt", "--junk",   "--lose",       "--stall",   "--noise",   "--wander",
+    "--hum",     "--motion", "--ectopic",    "--exercise"};
 
 bool IsSimValueOption(const QString& arg) {
     for (const char* option : kSimValueOptions) {
@@ -44,14 +45,17 @@ constexpr int kInitialHeight = 860;
 QString StartUsage() {
     return QString::fromUtf8(
                "usage: somatrix [FILE]\n"
-               "       somatrix --demo [--sensors CE,C9,...|all] [--seed N] [simulator faults] "
-               "[FILE]\n"
+               "       somatrix --demo [--sensors CE,C9,...|all] [--seed N] [subject] "
+               "[simulator faults] [FILE]\n"
                "\n"
                "  FILE        a review file (.dat, .eeg) or an EDF+ recording (.edf) opened in\n"
                "              review mode\n"
                "  --demo      simulated sensors on the port \"SIM\" (all fourteen by default)\n"
                "  --sensors   the simulated sensors, comma-separated type codes\n"
                "  --seed N    the simulated subject\n"
+               "  subject     --exercise T:BPM (from T seconds on the heart beats BPM times a\n"
+               "              minute; the 演示 menu's 运动 and 休息 do it live), --noise MV,\n"
+               "              --wander MV, --hum MV, --motion MV, --ectopic P\n"
                "  faults      --stray P, --bit-errors P, --drop P, --garbage MS[:N],\n"
                "              --disconnect-after MS, --slow TT[:MS], --silent TT, --latency MS,\n"
                "              --corrupt P, --junk P, --lose P, --stall P[:MS]\n"
@@ -227,13 +231,8 @@ bool CSomatrixApp::InitInstance() {
     m_nAppLook = CurrentApplicationLook();
     connect(m_pFrame.get(), &CMainFrame::LookChanged, this,
             [this](int look) { m_nAppLook = look; });
-    QSize size(kInitialWidth, kInitialHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableSize());
-    }
-    m_pFrame->resize(size);
     m_pFrame->setWindowTitle(QStringLiteral("组合式电生理传感器采集程序"));
-    m_pFrame->show();
+    ShowFitted(*m_pFrame, QSize(kInitialWidth, kInitialHeight));
 
     if (!m_options.m_strFile.isEmpty()) {
         m_pFrame->View()->OpenReviewFile(m_options.m_strFile);

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "ui/shell/shell_texts.h"
 
@@ -19,6 +20,8 @@ namespace somatrix {
 namespace {
 
 constexpr int kMessageRoom = 200;
+// A pane never gets less than this.
+constexpr int kNarrowest = 40;
 
 // A pane that asks for its width but gives way when the frame is narrower, as the frame's panes
 // do; a fixed width would hold the whole window at over 1000 pixels.
@@ -179,29 +182,45 @@ bool CStatusPanes::event(QEvent* event) {
 }
 
 void CStatusPanes::FitPanes() {
-    // The message pane ("就绪", status tips, messages) keeps at least kMessageRoom pixels;
-    // panes 101 and 102 share what it and the other panes leave, up to 500 pixels each.
-    int others = 0;
+    // The message pane ("就绪", status tips, messages) keeps at least kMessageRoom pixels. The
+    // lock indicators and buttons keep their width; the text panes share the rest by rank: the
+    // link's counters (102) first, as a reading cut short reads wrong, then the other panes
+    // that were added (the recording's state or saved file), then 101. Each first gets what its
+    // text needs (a long text beyond its share is cut); what is left widens 101 and 102 up to
+    // their 500 pixels.
+    auto* pane1 = static_cast<CPaneLabel*>(m_pPane1);
+    auto* pane2 = static_cast<CPaneLabel*>(m_pPane2);
+    int fixed = 0;
+    std::vector<QLabel*> added;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child != m_pPane1 && child != m_pPane2 && !child->isHidden()) {
-            others += child->sizeHint().width() + 4;
+        if (child == m_pPane1 || child == m_pPane2 || child->isHidden()) {
+            continue;
+        }
+        auto* label = qobject_cast<QLabel*>(child);
+        const bool indicator = child == m_pCaps || child == m_pNum || child == m_pScroll;
+        if (label != nullptr && !indicator) {
+            added.push_back(label);
+            fixed += 4;
+        } else {
+            fixed += child->sizeHint().width() + 4;
         }
     }
-    const int room = width() - kMessageRoom - others;
-    const int half = std::max(40, room / 2);
-    int caps[2] = {half, half};
-    // A pane whose text is shorter than its half lends the rest to one whose text is longer,
-    // so that a long reading (the link's counters) is not cut while a short text has room.
-    const int needs[2] = {static_cast<CPaneLabel*>(m_pPane1)->TextWidth(),
-                          static_cast<CPaneLabel*>(m_pPane2)->TextWidth()};
-    for (int i = 0; i < 2; ++i) {
-        if (needs[i] < half && needs[1 - i] > half) {
-            caps[i] = needs[i];
-            caps[1 - i] = std::max(40, room - needs[i]);
+    int left = std::max(0, width() - kMessageRoom - fixed);
+    const auto give = [&left](int need) {
+        const int share = std::max(kNarrowest, std::min(need, left));
+        left = std::max(0, left - share);
+        return share;
+    };
+    const int second = give(pane2->TextWidth());
+    for (QLabel* label : added) {
+        const int share = give(label->sizeHint().width());
+        if (label->maximumWidth() != share) {
+            label->setMaximumWidth(share);
         }
     }
-    static_cast<CPaneLabel*>(m_pPane1)->SetWidthCap(caps[0]);
-    static_cast<CPaneLabel*>(m_pPane2)->SetWidthCap(caps[1]);
+    const int first = give(pane1->TextWidth());
+    pane1->SetWidthCap(first + left / 2);
+    pane2->SetWidthCap(second + left - left / 2);
 }
 
 QLabel* CStatusPanes::Pane(int id) const {

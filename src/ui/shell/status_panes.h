@@ -4,7 +4,9 @@
 // message pane keeps its room), and the caps-lock, num-lock and scroll-lock indicators, which
 // are shown greyed while their lock is off. Pane 101 tells of files: what a running log writes
 // and where, and each file saved or exported, its path shortened in the middle when the pane
-// is too narrow (the whole text is its tool tip and accessible description).
+// is too narrow (the whole text is its tool tip and accessible description). On a narrow frame
+// pane 102 (the link's counters) keeps its whole text before other text panes added beside it
+// (a saved recording's path) get theirs.
 #include <QLabel>
 #include <QStatusBar>
 

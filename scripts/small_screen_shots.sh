@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Pictures of the whole screen at 1024x768 and 1366x768 on a virtual display with a window
+# manager (openbox), so that the title bar takes its room as on a desktop: the monitoring window
+# measuring the simulated ECG, and review of a three-minute ECG recording. Look at the bottom
+# edge: the status bar must show whole.
+# Usage: scripts/small_screen_shots.sh [output folder]   (after scripts/build.sh; needs Xvfb,
+# openbox and ImageMagick's import)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-${TMPDIR:-/tmp}/somatrix-shots}
+mkdir -p "$out"
+for tool in Xvfb openbox import; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+review="$out/ecg_review.dat"
+build/sim/somatrix-sim --write-review "$review" --minutes 3 --signal ecg >/dev/null
+display=:57
+for size in 1024x768 1366x768; do
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 1
+    DISPLAY=$display HOME=$home openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 1
+    DISPLAY=$display HOME=$home build/src/somatrix --demo --measure CE --quit-after 10 \
+        >/dev/null 2>&1 &
+    app=$!
+    sleep 8
+    DISPLAY=$display import -window root "$out/monitor_$size.png"
+    wait "$app" || true
+    DISPLAY=$display HOME=$home build/src/somatrix "$review" --quit-after 8 >/dev/null 2>&1 &
+    app=$!
+    sleep 6
+    DISPLAY=$display import -window root "$out/review_$size.png"
+    wait "$app" || true
+    kill "$wm" "$xvfb"
+    wait "$wm" "$xvfb" 2>/dev/null || true
+done
+ls "$out"/*.png
