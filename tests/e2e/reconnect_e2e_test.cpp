@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "served_bus.h"
@@ -61,6 +63,32 @@ uint64_t Stat(const std::string& out, const std::string& name) {
     std::smatch match;
     const std::regex line("stat " + name + " ([0-9]+)\n");
     return std::regex_search(out, match, line) ? std::stoull(match[1]) : ~0ull;
+}
+
+// The gaps a receiver can see on the bus's line: the silences between two data frames of `type`
+// that arrived whole, each holding one or more stalls. A stall before the first such frame is no
+// gap (nothing tells it from the start-up), and a stalled frame that was lost or corrupted
+// lengthens the silence before the next whole frame.
+uint64_t Silences(const CSimBus& bus, uint8_t type) {
+    std::vector<uint64_t> whole;  // line offsets of the data frames that arrived whole
+    for (const CSentFrame& sent : bus.SentFrames()) {
+        if (sent.m_bComplete && !sent.m_bDamaged && sent.Type() == type &&
+            sent.Command() == cmd::kStart) {
+            whole.push_back(sent.m_nLineOffset);
+        }
+    }
+    std::set<size_t> ends;  // the frame each silence ends at
+    for (const CLineFault& fault : bus.LineFaults()) {
+        if (fault.m_kind != ELineFault::kStall) {
+            continue;
+        }
+        const size_t end = static_cast<size_t>(
+            std::lower_bound(whole.begin(), whole.end(), fault.m_nLineOffset) - whole.begin());
+        if (end > 0 && end < whole.size()) {
+            ends.insert(end);
+        }
+    }
+    return ends.size();
 }
 
 // A sensor of `type` with device number `number`, to be plugged in later.
@@ -130,13 +158,16 @@ TEST(ReconnectEndToEnd, ComesBackOnAnotherPortWithItsGainAndEveryFrameLogged) {
     EXPECT_EQ(Stat(run.m_strOut, "frames"), written.size());
 
     // The waveform recording went on through the gap, marked at both ends, and ends with the
-    // counters.
+    // counters: the frame the unplug cut off left no fault behind, and the reconnection is the
+    // one gap.
     const CCliRun info = RunCli("review info " + edf);
     EXPECT_TRUE(std::regex_search(info.m_strOut, std::regex("annotation [0-9.]+ 断开\n")))
         << info.m_strOut;
     EXPECT_TRUE(std::regex_search(info.m_strOut, std::regex("annotation [0-9.]+ 重新连接\n")));
-    EXPECT_TRUE(
-        std::regex_search(info.m_strOut, std::regex("annotation [0-9.]+ 帧 [0-9]+ · 校验错 0 · ")));
+    EXPECT_TRUE(std::regex_search(
+        info.m_strOut, std::regex("annotation [0-9.]+ 帧 [0-9]+ · 校验错 0 · 跳过 0 字节 · "
+                                  "丢弃 0 字节 · 间断 1\n")))
+        << info.m_strOut;
 }
 
 TEST(ReconnectEndToEnd, AnotherDeviceNumberOnTheOldPortIsNotTakenAndTheModeComesBack) {
@@ -231,19 +262,10 @@ TEST(IntegrityEndToEnd, CountersReportExactlyTheInjectedFaults) {
     EXPECT_GT(injected.m_nLost, 0u);
     EXPECT_GT(injected.m_nStalls, 0u);
     EXPECT_EQ(Stat(run.m_strOut, "frames"), SplitLines(SentReadings(served.Bus(), 0xC5)).size());
-    // Under a full parallel test run, one fault in several runs went uncounted (one corrupted
-    // frame, or one burst of junk bytes), with every other counter exact: until that boundary is
-    // traced, one such fault may be missing, never one too many.
-    const uint64_t checksum = Stat(run.m_strOut, "checksum_errors");
-    const uint64_t skipped = Stat(run.m_strOut, "skipped_bytes");
-    EXPECT_LE(checksum, injected.m_nCorrupted);
-    EXPECT_LE(skipped, injected.m_nJunkBytes);
-    EXPECT_LE((injected.m_nCorrupted - checksum) + (injected.m_nJunkBytes > skipped ? 1 : 0), 1u)
-        << checksum << " of " << injected.m_nCorrupted << ", " << skipped << " of "
-        << injected.m_nJunkBytes;
-    EXPECT_LE(injected.m_nJunkBytes - skipped, 3u);
+    EXPECT_EQ(Stat(run.m_strOut, "checksum_errors"), injected.m_nCorrupted);
+    EXPECT_EQ(Stat(run.m_strOut, "skipped_bytes"), injected.m_nJunkBytes);
     EXPECT_EQ(Stat(run.m_strOut, "dropped_bytes"), 0u);
-    EXPECT_EQ(Stat(run.m_strOut, "gaps"), injected.m_nStalls);
+    EXPECT_EQ(Stat(run.m_strOut, "gaps"), Silences(served.Bus(), 0xC5)) << injected.m_nStalls;
 }
 
 }  // namespace
