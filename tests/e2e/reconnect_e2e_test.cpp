@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
-#include <set>
 #include <thread>
 
+#include "../sim/sim_test_util.h"
 #include "served_bus.h"
 
 namespace somatrix {
@@ -63,32 +62,6 @@ uint64_t Stat(const std::string& out, const std::string& name) {
     std::smatch match;
     const std::regex line("stat " + name + " ([0-9]+)\n");
     return std::regex_search(out, match, line) ? std::stoull(match[1]) : ~0ull;
-}
-
-// The gaps a receiver can see on the bus's line: the silences between two data frames of `type`
-// that arrived whole, each holding one or more stalls. A stall before the first such frame is no
-// gap (nothing tells it from the start-up), and a stalled frame that was lost or corrupted
-// lengthens the silence before the next whole frame.
-uint64_t Silences(const CSimBus& bus, uint8_t type) {
-    std::vector<uint64_t> whole;  // line offsets of the data frames that arrived whole
-    for (const CSentFrame& sent : bus.SentFrames()) {
-        if (sent.m_bComplete && !sent.m_bDamaged && sent.Type() == type &&
-            sent.Command() == cmd::kStart) {
-            whole.push_back(sent.m_nLineOffset);
-        }
-    }
-    std::set<size_t> ends;  // the frame each silence ends at
-    for (const CLineFault& fault : bus.LineFaults()) {
-        if (fault.m_kind != ELineFault::kStall) {
-            continue;
-        }
-        const size_t end = static_cast<size_t>(
-            std::lower_bound(whole.begin(), whole.end(), fault.m_nLineOffset) - whole.begin());
-        if (end > 0 && end < whole.size()) {
-            ends.insert(end);
-        }
-    }
-    return ends.size();
 }
 
 // A sensor of `type` with device number `number`, to be plugged in later.
@@ -265,7 +238,7 @@ TEST(IntegrityEndToEnd, CountersReportExactlyTheInjectedFaults) {
     EXPECT_EQ(Stat(run.m_strOut, "checksum_errors"), injected.m_nCorrupted);
     EXPECT_EQ(Stat(run.m_strOut, "skipped_bytes"), injected.m_nJunkBytes);
     EXPECT_EQ(Stat(run.m_strOut, "dropped_bytes"), 0u);
-    EXPECT_EQ(Stat(run.m_strOut, "gaps"), Silences(served.Bus(), 0xC5)) << injected.m_nStalls;
+    EXPECT_EQ(Stat(run.m_strOut, "gaps"), test::Silences(served.Bus(), 0xC5)) << injected.m_nStalls;
 }
 
 }  // namespace
