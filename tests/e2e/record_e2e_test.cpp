@@ -20,8 +20,7 @@ using namespace somatrix::testing;
 // (a second checkout, a parallel build) removing or rewriting a file of the same name would
 // empty this one's log under it.
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            (std::to_string(::getpid()) + "_" + name))
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name))
         .string();
 }
 
