@@ -51,6 +51,9 @@ bool CMSComm::Open(const std::string& port, std::string& error) {
         return false;
     }
 #endif
+    // Whatever the device sent while nobody listened (the tail of an earlier measurement, a
+    // frame cut by an unplug) would be read as the start of the new stream.
+    m_port.clear(QSerialPort::Input);
     m_strPort = port;
     return true;
 }

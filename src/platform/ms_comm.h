@@ -1,10 +1,10 @@
 #pragma once
-// The operation panel's serial link over Qt Serial Port: opened by name at 115200 8N1, every
-// arrival handed to the listener's OnComm from the event loop of the thread that owns it (the
-// GUI thread), requests written whole and pushed out at once. A port that disappears (USB
-// unplugged, pseudo-terminal closed) is closed once and reported through OnLinkLost; the closed
-// port raises no further events, so nothing spins. A write reports failure with the port's text
-// when its bytes could not be handed to the driver.
+// The operation panel's serial link over Qt Serial Port: opened by name at 115200 8N1 with its
+// input purged, every arrival handed to the listener's OnComm from the event loop of the thread
+// that owns it (the GUI thread), requests written whole and pushed out at once. A port that
+// disappears (USB unplugged, pseudo-terminal closed) is closed once and reported through
+// OnLinkLost; the closed port raises no further events, so nothing spins. A write reports failure
+// with the port's text when its bytes could not be handed to the driver.
 #include <QSerialPort>
 #include <cstdint>
 #include <functional>

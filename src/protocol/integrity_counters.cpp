@@ -12,6 +12,7 @@ void CIntegrityCounters::Begin(const CScanStats& scan, uint64_t ringDropped, int
     m_scanBase = scan;
     m_nRingBase = ringDropped;
     m_nBeginNs = nowNs;
+    m_nRunStartNs = nowNs;
 }
 
 void CIntegrityCounters::Update(const CScanStats& scan, uint64_t ringDropped) {
@@ -21,6 +22,21 @@ void CIntegrityCounters::Update(const CScanStats& scan, uint64_t ringDropped) {
     m_stats.m_nChecksumErrors = scan.m_nBadChecksums - m_scanBase.m_nBadChecksums;
     m_stats.m_nSkippedBytes = scan.m_nSkippedBytes - m_scanBase.m_nSkippedBytes;
     m_stats.m_nDroppedBytes = ringDropped - m_nRingBase;
+}
+
+void CIntegrityCounters::End(const CScanStats& scan, uint64_t ringDropped) {
+    Update(scan, ringDropped);
+    m_bCounting = false;
+}
+
+void CIntegrityCounters::OnReconnected(int64_t nowNs) {
+    if (!m_bCounting) {
+        return;
+    }
+    ++m_stats.m_nGaps;
+    // The same device keeps its period; only the timing of its arrivals starts again.
+    m_nRunStartNs = nowNs;
+    m_nRunFrames = 0;
 }
 
 void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
@@ -36,22 +52,53 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
     }
     ++m_nThisSecond;
 
-    if (m_bHaveLast) {
+    ++m_nRunFrames;
+    const int64_t before = m_nPeriodNs;
+    LearnPeriod(nowNs);
+    if (m_nRunFrames > 1) {
         const int64_t interval = nowNs > m_nLastNs ? nowNs - m_nLastNs : 0;
-        // Compared without dividing: interval > 3 * (sum / count).
-        const bool gap = m_nIntervals >= kLearnIntervals && interval >= kMinGapNs &&
-                         static_cast<uint64_t>(interval) * m_nIntervals >
-                             kGapPeriods * static_cast<uint64_t>(m_nIntervalSumNs);
-        if (gap) {
+        if (IsGap(interval)) {
             ++m_stats.m_nGaps;
+        } else if (m_nIntervals < kHeldIntervals && interval >= kMinGapNs) {
+            m_held[m_nHeld++] = interval;
         }
-        // Gaps count into the period too: the frames held up by a stall arrive in a burst
-        // behind it, and only the whole stretch gives the device's own rate.
-        m_nIntervalSumNs += interval;
         ++m_nIntervals;
     }
-    m_bHaveLast = true;
+    if (m_nPeriodNs != before) {
+        JudgeHeldAgain();
+    }
     m_nLastNs = nowNs;
+}
+
+void CIntegrityCounters::LearnPeriod(int64_t nowNs) {
+    // The first frame comes no sooner than the device's start-up after the request, and each
+    // further one no sooner than a period after the one before: the mean time per frame since
+    // the request is never shorter than the period, whatever stalled or arrived in a burst.
+    const uint64_t intervals = m_nRunFrames - 1;
+    if (intervals < kLearnIntervals || nowNs <= m_nRunStartNs) {
+        return;
+    }
+    const int64_t mean = (nowNs - m_nRunStartNs) / static_cast<int64_t>(intervals);
+    if (m_nPeriodNs == 0 || mean < m_nPeriodNs) {
+        m_nPeriodNs = mean;
+    }
+}
+
+bool CIntegrityCounters::IsGap(int64_t intervalNs) const {
+    return m_nPeriodNs > 0 && intervalNs >= kMinGapNs &&
+           intervalNs > static_cast<int64_t>(kGapPeriods) * m_nPeriodNs;
+}
+
+void CIntegrityCounters::JudgeHeldAgain() {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_nHeld; ++i) {
+        if (IsGap(m_held[i])) {
+            ++m_stats.m_nGaps;
+        } else {
+            m_held[kept++] = m_held[i];
+        }
+    }
+    m_nHeld = kept;
 }
 
 CIntegrityStats CIntegrityCounters::Snapshot(int64_t nowNs) const {

@@ -1,13 +1,27 @@
 #pragma once
 // How whole the stream of one measurement is, from the Start request to its end: data frames
 // received and per second, frames dropped for a wrong checksum, bytes given up to resynchronise,
-// bytes the receive ring had to drop, and gaps in the arrival of data frames longer than three
-// frame periods. The frame period is learnt from the stream itself (the mean time between data
-// frames since the start), so bursts of frames in one receive event do not count as gaps. A gap
-// is also at least 100 ms long: receive events themselves reach the hub in batches whose spacing
-// is the system's (a busy window takes them every few tens of milliseconds), and a counter of
-// that would hide the device's own stalls.
-// Owned by the hub and fed from its receive path; one thread.
+// bytes the receive ring had to drop, and gaps.
+//
+// A gap is a silence in the arrival of data frames received whole: an interval between two of
+// them longer than three frame periods and at least 100 ms (receive events reach the hub in
+// batches whose spacing is the system's, a busy window taking them every few tens of
+// milliseconds, and a counter of that would hide the device's own stalls). The rule's limits
+// follow from what a receiver can see:
+// - one silence is one gap, however many stalls of the line it holds (a stalled frame that was
+//   lost or corrupted lengthens the silence before the next whole frame);
+// - a stall before the first data frame is not seen: nothing tells it from the device's own
+//   start-up time;
+// - a reconnection (the device lost and back) is one gap.
+// The frame period is learnt from the stream as the shortest mean time per frame since the Start
+// request over at least eight frames. Frames cannot arrive before the device has made them, so no
+// stall or burst can make that mean shorter than the device's own period: a period learnt this
+// way only shortens towards the true one, and an interval once counted stays a gap. While it is
+// being learnt, the intervals of the first frames are judged again each time it shortens, so a
+// stall among them is counted too.
+// Owned by the hub and fed from its receive path; one thread; allocates nothing.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/frame_scanner.h"
@@ -26,8 +40,10 @@ struct CIntegrityStats {
 
 class CIntegrityCounters {
 public:
-    // Frames needed before the period is trusted enough to call an interval a gap.
+    // Intervals a mean period is taken over before it is trusted.
     static constexpr uint64_t kLearnIntervals = 8;
+    // Intervals at the start of a measurement that are judged again as the period is learnt.
+    static constexpr size_t kHeldIntervals = 32;
     static constexpr uint64_t kGapPeriods = 3;
     static constexpr int64_t kMinGapNs = 100000000;
 
@@ -37,17 +53,24 @@ public:
     void Update(const CScanStats& scan, uint64_t ringDropped);
     // One data frame arrived at `nowNs` (the time of its receive event).
     void OnDataFrame(int64_t nowNs);
-    // A break the hub knows of (the link was lost and is back): the next frame begins a new run
-    // of arrivals, so the break itself is not counted as a gap.
-    void RestartArrivals() { m_bHaveLast = false; }
-    // The end of the measurement: the figures stay as they are until the next Begin.
-    void End() { m_bCounting = false; }
+    // The device came back after a lost link and was asked to start again at `nowNs`: the break
+    // is one gap, and arrivals are timed afresh from that request.
+    void OnReconnected(int64_t nowNs);
+    // The end of the measurement, with the scanner's and the ring's final totals (the receive
+    // event that ends it may hold faults of its own): the figures then stay as they are until
+    // the next Begin.
+    void End(const CScanStats& scan, uint64_t ringDropped);
 
     bool IsCounting() const { return m_bCounting; }
     // The figures, with the rate of the last whole second before `nowNs`.
     CIntegrityStats Snapshot(int64_t nowNs) const;
 
 private:
+    bool IsGap(int64_t intervalNs) const;
+    void LearnPeriod(int64_t nowNs);
+    // Counts the held intervals that the period, now shorter, makes gaps.
+    void JudgeHeldAgain();
+
     bool m_bCounting = false;
     CScanStats m_scanBase;
     uint64_t m_nRingBase = 0;
@@ -57,10 +80,14 @@ private:
     int64_t m_nSecond = 0;
     uint64_t m_nThisSecond = 0;
     uint64_t m_nLastSecond = 0;
-    // Arrival times for the gaps.
-    bool m_bHaveLast = false;
+    // Arrivals of the current run (from the Start request, or from the one after a reconnection).
+    int64_t m_nRunStartNs = 0;
+    uint64_t m_nRunFrames = 0;
     int64_t m_nLastNs = 0;
-    int64_t m_nIntervalSumNs = 0;
+    int64_t m_nPeriodNs = 0;
+    // Intervals of the first frames not counted as gaps (yet), and how many were seen.
+    std::array<int64_t, kHeldIntervals> m_held{};
+    size_t m_nHeld = 0;
     uint64_t m_nIntervals = 0;
 };
 

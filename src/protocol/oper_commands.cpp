@@ -42,6 +42,8 @@ bool COperCore::OpenDevicePort(const std::string& port) {
     if (!m_pLink->Open(port, error)) {
         return false;  // the caller shows its own message
     }
+    // A new stream starts here: nothing held from an earlier link may be taken for its start.
+    m_ring.Clear();
     m_bStoppedByDevice = false;
     return m_pLink->IsOpen();
 }
@@ -110,6 +112,7 @@ void COperCore::OnStop() {
         // No request can reach the device: the measurement ends here, so Stop never stays
         // enabled without effect.
         SetFlags(CMeasurementFlags{});
+        EndCounting();
         RefreshControls();
         return;
     }

@@ -165,7 +165,7 @@ void COperCore::OnStopAcknowledged() {
     flags.m_bMeasuring = 0;
     SetFlags(flags);
     m_bStoppedByDevice = true;
-    m_integrity.End();
+    EndCounting();
     if (IsPortOpen() && m_devicePort.IsKnown()) {
         CloseDevicePort();
     }
@@ -207,7 +207,7 @@ void COperCore::EndMeasurement() {
     CMeasurementFlags flags = m_flags;
     flags.m_bMeasuring = 0;
     SetFlags(flags);
-    m_integrity.End();
+    EndCounting();
     RefreshControls();
 }
 
@@ -224,13 +224,15 @@ void COperCore::SetFlags(const CMeasurementFlags& flags) {
 }
 
 void COperCore::OnLinkLost(const std::string& error) {
-    // The link has closed itself; whatever was measuring or waiting can no longer be answered.
+    // The link has closed itself; whatever was measuring or waiting can no longer be answered,
+    // and the rest of a frame it cut off will never come.
+    m_ring.Clear();
     const bool wasActive = m_flags.m_bMeasuring || m_flags.m_bStartRequested ||
                            m_flags.m_bStopRequested;
     if (wasActive && !m_flags.m_bStopRequested && BeginWaitForDevice(error)) {
         return;
     }
-    m_integrity.End();
+    EndCounting();
     SetFlags(CMeasurementFlags{});
     m_sink.SetMeasuring(false);
     m_log.Flush();

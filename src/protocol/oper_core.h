@@ -168,6 +168,9 @@ private:
     // a selection, in place of the news of the reconnection.
     void ShowSteadyTexts();
     void BeginCounting();
+    // Every end of a measurement goes through here: the counters take the totals of the receive
+    // event under way first, or a fault just before the end would never be counted.
+    void EndCounting();
 
     void OnFrame(const uint8_t* frame, size_t n) override;
     void OnDataFrame(const uint8_t* frame, size_t n);

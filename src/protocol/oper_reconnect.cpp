@@ -18,6 +18,10 @@ void COperCore::BeginCounting() {
     m_integrity.Begin(m_scanner.Stats(), m_ring.Dropped(), m_clock());
 }
 
+void COperCore::EndCounting() {
+    m_integrity.End(m_scanner.Stats(), m_ring.Dropped());
+}
+
 bool COperCore::BeginWaitForDevice(const std::string& /*error*/) {
     if (!m_reconnect.IsEnabled() || m_nSelected < 0 || m_bShutDown) {
         return false;
@@ -43,7 +47,7 @@ void COperCore::EndWaitForDevice() {
         return;
     }
     m_reconnect.EndWait();
-    m_integrity.End();
+    EndCounting();
     m_sink.LinkWaitEnded();
     StopLog();
     m_sink.SetStatusText(texts::kReconnectEnded);
@@ -68,7 +72,7 @@ bool COperCore::OnDeviceFound(const std::string& port) {
     for (const CFrame& request : m_reconnect.RestoreRequests(t, m_nGain)) {
         Send(request);
     }
-    m_integrity.RestartArrivals();
+    m_integrity.OnReconnected(m_clock());
     m_sink.SetMeasuring(true);
     m_sink.SetValues(-1, -1, -1, -1);
     if (Send(StartRequest(t))) {

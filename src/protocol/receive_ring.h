@@ -1,6 +1,7 @@
 #pragma once
 // The 2048-byte ring between the serial link's receive events and the frame scanner. Owned by the
-// operation panel's hub for its whole life and never emptied; used on the hub's thread only.
+// operation panel's hub for its whole life and emptied whenever its link is lost or a port is
+// opened; used on the hub's thread only.
 // The receive path never writes more than is free (CFrameScanner::Receive feeds a large receive
 // event in pieces and scans between them). Should a write still bring more bytes than are free,
 // it keeps the newest bytes: the oldest held bytes are given up first (they are the ones the
@@ -31,6 +32,13 @@ public:
     }
     // Gives up held bytes up to the next `value` (or all of them); returns how many.
     size_t SkipUntil(uint8_t value);
+    // Gives up everything held: the rest of a frame cut off by a lost link can never arrive, and
+    // its length byte would otherwise swallow the start of the next stream. Not counted as
+    // dropped, since the ring did not overflow.
+    void Clear() {
+        m_nRead = 0;
+        m_nHeld = 0;
+    }
 
     uint64_t Dropped() const { return m_nDropped; }
 

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "../sim/sim_test_util.h"
 #include "served_bus.h"
 
 namespace somatrix {
@@ -130,13 +131,16 @@ TEST(ReconnectEndToEnd, ComesBackOnAnotherPortWithItsGainAndEveryFrameLogged) {
     EXPECT_EQ(Stat(run.m_strOut, "frames"), written.size());
 
     // The waveform recording went on through the gap, marked at both ends, and ends with the
-    // counters.
+    // counters: the frame the unplug cut off left no fault behind, and the reconnection is the
+    // one gap.
     const CCliRun info = RunCli("review info " + edf);
     EXPECT_TRUE(std::regex_search(info.m_strOut, std::regex("annotation [0-9.]+ 断开\n")))
         << info.m_strOut;
     EXPECT_TRUE(std::regex_search(info.m_strOut, std::regex("annotation [0-9.]+ 重新连接\n")));
-    EXPECT_TRUE(
-        std::regex_search(info.m_strOut, std::regex("annotation [0-9.]+ 帧 [0-9]+ · 校验错 0 · ")));
+    EXPECT_TRUE(std::regex_search(
+        info.m_strOut, std::regex("annotation [0-9.]+ 帧 [0-9]+ · 校验错 0 · 跳过 0 字节 · "
+                                  "丢弃 0 字节 · 间断 1\n")))
+        << info.m_strOut;
 }
 
 TEST(ReconnectEndToEnd, AnotherDeviceNumberOnTheOldPortIsNotTakenAndTheModeComesBack) {
@@ -231,19 +235,10 @@ TEST(IntegrityEndToEnd, CountersReportExactlyTheInjectedFaults) {
     EXPECT_GT(injected.m_nLost, 0u);
     EXPECT_GT(injected.m_nStalls, 0u);
     EXPECT_EQ(Stat(run.m_strOut, "frames"), SplitLines(SentReadings(served.Bus(), 0xC5)).size());
-    // Under a full parallel test run, one fault in several runs went uncounted (one corrupted
-    // frame, or one burst of junk bytes), with every other counter exact: until that boundary is
-    // traced, one such fault may be missing, never one too many.
-    const uint64_t checksum = Stat(run.m_strOut, "checksum_errors");
-    const uint64_t skipped = Stat(run.m_strOut, "skipped_bytes");
-    EXPECT_LE(checksum, injected.m_nCorrupted);
-    EXPECT_LE(skipped, injected.m_nJunkBytes);
-    EXPECT_LE((injected.m_nCorrupted - checksum) + (injected.m_nJunkBytes > skipped ? 1 : 0), 1u)
-        << checksum << " of " << injected.m_nCorrupted << ", " << skipped << " of "
-        << injected.m_nJunkBytes;
-    EXPECT_LE(injected.m_nJunkBytes - skipped, 3u);
+    EXPECT_EQ(Stat(run.m_strOut, "checksum_errors"), injected.m_nCorrupted);
+    EXPECT_EQ(Stat(run.m_strOut, "skipped_bytes"), injected.m_nJunkBytes);
     EXPECT_EQ(Stat(run.m_strOut, "dropped_bytes"), 0u);
-    EXPECT_EQ(Stat(run.m_strOut, "gaps"), injected.m_nStalls);
+    EXPECT_EQ(Stat(run.m_strOut, "gaps"), test::Silences(served.Bus(), 0xC5)) << injected.m_nStalls;
 }
 
 }  // namespace

@@ -16,8 +16,12 @@ namespace {
 
 using namespace somatrix::testing;
 
+// A file of this test program's own in the shared temporary folder: another run of the suite
+// (a second checkout, a parallel build) removing or rewriting a file of the same name would
+// empty this one's log under it.
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name))
+        .string();
 }
 
 size_t Lines(const std::string& text) {

@@ -80,6 +80,23 @@ TEST(MSComm, CarriesBytesBothWaysAndReportsAnUnplugOnce) {
     EXPECT_EQ(error, texts::kPortNotOpen);
 }
 
+TEST(MSComm, OpeningDiscardsWhatArrivedBefore) {
+    CPtyPair pty;
+    // Sent while nobody had the port open: the tail of an earlier stream.
+    pty.Send({0xFF, 0xCA, 0x05, 0xA1, 0xA0});
+    QThread::msleep(50);
+    CMSComm link;
+    CCountingListener listener;
+    link.SetListener(&listener);
+    std::string error;
+    ASSERT_TRUE(link.Open(pty.Path(), error)) << error;
+    const std::vector<uint8_t> fresh = {0xFF, 0xCA, 0x03, 0xA4, 0xA1};
+    pty.Send(fresh);
+    PumpUntil([&] { return listener.m_received.size() >= fresh.size(); });
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(listener.m_received, fresh);
+}
+
 TEST(MSComm, AWriteAfterTheOtherEndHungUpFailsWithItsText) {
     CPtyPair pty;
     CMSComm link;

@@ -41,19 +41,21 @@ TEST(IntegrityCounters, CountFromTheStartAndTellGapsFromBursts) {
     for (int i = 0; i < 10; ++i, t += 10 * kMs) {
         counters.OnDataFrame(t);
     }
-    // A lost link the hub knows of is no gap.
-    counters.RestartArrivals();
+    // A reconnection is one gap, however long the device was away; its silence is no second.
     t += 3000 * kMs;
-    counters.OnDataFrame(t);
-    counters.Update({120, 4, 12}, 8);
+    counters.OnReconnected(t);
+    counters.OnDataFrame(t + 10 * kMs);
+    // The end takes the final totals.
+    counters.End({120, 4, 12}, 8);
     const CIntegrityStats stats = counters.Snapshot(t);
     EXPECT_EQ(stats.m_nFrames, 112u);
-    EXPECT_EQ(stats.m_nGaps, 1u);
+    EXPECT_EQ(stats.m_nGaps, 2u);
     EXPECT_EQ(stats.m_nChecksumErrors, 2u);
     EXPECT_EQ(stats.m_nSkippedBytes, 5u);
     EXPECT_EQ(stats.m_nDroppedBytes, 5u);
     // After the end the figures stay and the rate is zero.
-    counters.End();
+    counters.Update({130, 9, 20}, 9);
+    EXPECT_EQ(counters.Snapshot(t), stats);
     EXPECT_EQ(counters.Snapshot(t).m_nFrames, 112u);
     EXPECT_EQ(counters.Snapshot(t).m_nFramesPerSecond, 0u);
 

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers of the simulator tests: one request and what came back on a virtual clock, and the
-// frames of a clean byte stream.
+// Helpers of the simulator tests: one request and what came back on a virtual clock, the frames
+// of a clean byte stream, and what a receiver should have counted on a faulty line.
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "protocol/frame.h"
@@ -59,6 +60,38 @@ inline std::vector<Bytes> SplitFrames(const Bytes& stream) {
         i += n;
     }
     return frames;
+}
+
+// Line offsets of the data frames of `type` that arrived whole.
+inline std::vector<uint64_t> WholeDataFrames(const CSimBus& bus, uint8_t type) {
+    std::vector<uint64_t> whole;
+    for (const CSentFrame& sent : bus.SentFrames()) {
+        if (sent.m_bComplete && !sent.m_bDamaged && sent.Type() == type &&
+            sent.Command() == cmd::kStart) {
+            whole.push_back(sent.m_nLineOffset);
+        }
+    }
+    return whole;
+}
+
+// The gaps a receiver can see on the bus's line: the silences between two data frames of `type`
+// that arrived whole, each holding one or more stalls. A stall before the first such frame is no
+// gap (nothing tells it from the start-up), and a stalled frame that was lost or corrupted
+// lengthens the silence before the next whole frame.
+inline uint64_t Silences(const CSimBus& bus, uint8_t type) {
+    const std::vector<uint64_t> whole = WholeDataFrames(bus, type);
+    std::set<size_t> ends;  // the frame each silence ends at
+    for (const CLineFault& fault : bus.LineFaults()) {
+        if (fault.m_kind != ELineFault::kStall) {
+            continue;
+        }
+        const size_t end = static_cast<size_t>(
+            std::lower_bound(whole.begin(), whole.end(), fault.m_nLineOffset) - whole.begin());
+        if (end > 0 && end < whole.size()) {
+            ends.insert(end);
+        }
+    }
+    return ends.size();
 }
 
 }  // namespace somatrix::test
