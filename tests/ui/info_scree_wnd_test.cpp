@@ -2,6 +2,7 @@
 // description tells them after each repaint.
 #include <QAccessible>
 #include <QImage>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QtTest>
@@ -186,8 +187,9 @@ private slots:
         }
         const int measured = panel.TextCache().Measured();
         const int fitted = panel.TextCache().Fitted();
-        QVERIFY(measured > 0 && fitted > 0);
-        // The same texts again: laid out from what was kept, neither measured nor fitted anew;
+        const int shaped = panel.TextCache().ShapedCount();
+        QVERIFY(measured > 0 && fitted > 0 && shaped > 0);
+        // The same texts again: laid out from what was kept, neither measured, shaped nor fitted anew;
         // each paint shows the same as a fresh one would.
         for (int round = 0; round < 3; ++round) {
             for (int v : values) {
@@ -200,6 +202,20 @@ private slots:
         }
         QCOMPARE(panel.TextCache().Measured(), measured);
         QCOMPARE(panel.TextCache().Fitted(), fitted);
+        QCOMPARE(panel.TextCache().ShapedCount(), shaped);
+        // The kept glyphs draw what drawing the texts draws.
+        QImage drawn(panel.size(), QImage::Format_RGB32);
+        drawn.fill(QColor(0, 0, 128));
+        {
+            QPainter painter(&drawn);
+            for (const CPaintedText& text : panel.PaintedTexts()) {
+                painter.setFont(text.m_font);
+                painter.setPen(text.m_bHeader ? QColor(0, 255, 0) : QColor(255, 255, 128));
+                painter.drawText(text.m_rc.left(), text.m_rc.top() + text.m_nAscent,
+                                 text.m_strText);
+            }
+        }
+        QCOMPARE(panel.grab().toImage().convertToFormat(QImage::Format_RGB32), drawn);
         // The value row is drawn smaller than its full 16 pixels, as it was fitted.
         for (const CPaintedText& text : panel.PaintedTexts()) {
             QVERIFY(text.m_nRow != 0 || text.m_font.pixelSize() < 16);

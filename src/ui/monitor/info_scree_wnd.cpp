@@ -153,7 +153,7 @@ std::vector<CPaintedText> CInfoScreeWnd::PlaceRow(const std::vector<const CInfoI
             const int w = m_cache.Width(face, text);
             const int x = item->m_bRight ? item->m_nX - w : item->m_nX;
             placed.push_back({std::move(text), face.m_font, QRect(x, item->m_nY, w, face.m_nHeight),
-                              item->m_eColour == CInfoItem::kHeader, face.m_nAscent, row});
+                              item->m_eColour == CInfoItem::kHeader, face.m_nAscent, row, {}, 0});
         }
         return placed;
     };
@@ -173,7 +173,14 @@ std::vector<CPaintedText> CInfoScreeWnd::PlaceRow(const std::vector<const CInfoI
         }
         m_cache.RememberFit(key, pixels);
     }
-    return place(pixels);
+    std::vector<CPaintedText> placed = place(pixels);
+    CInfoTextCache::CFace& face = m_cache.Face(small, pixels);
+    for (CPaintedText& text : placed) {
+        const CInfoTextCache::CShaped& shaped = m_cache.Shaped(face, text.m_strText);
+        text.m_glyphs = shaped.m_glyphs;
+        text.m_fGlyphBaseline = shaped.m_fBaseline;
+    }
+    return placed;
 }
 
 void CInfoScreeWnd::Relayout() {
@@ -274,9 +281,13 @@ void CInfoScreeWnd::paintEvent(QPaintEvent* event) {
     }
     for (const CPaintedText& text : m_texts) {
         if (region.intersects(Inked(text.m_rc))) {
-            painter.setFont(text.m_font);
+            // The glyphs as drawText would place them: the baseline at the font's ascent.
             painter.setPen(text.m_bHeader ? kGreen : kLightYellow);
-            painter.drawText(text.m_rc.left(), text.m_rc.top() + text.m_nAscent, text.m_strText);
+            const QPointF origin(text.m_rc.left(),
+                                 text.m_rc.top() + text.m_nAscent - text.m_fGlyphBaseline);
+            for (const QGlyphRun& run : text.m_glyphs) {
+                painter.drawGlyphRun(origin, run);
+            }
         }
     }
     // A change found by this paint's layout outside its region waits for the next frame.

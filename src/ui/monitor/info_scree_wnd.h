@@ -8,6 +8,8 @@
 // the size changed, and only the rectangles of the texts that changed are repainted.
 #include <QElapsedTimer>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QRegion>
 #include <QString>
 #include <QTimer>
@@ -30,6 +32,10 @@ struct CPaintedText {
     bool m_bHeader = false;
     int m_nAscent = 0;  // of the font: the baseline lies this far below the top
     int m_nRow = -1;    // as CInfoItem's
+    // The text shaped once (kept by the cache for as long as the text is shown again), drawn by
+    // every paint: its runs have their baseline m_fGlyphBaseline below their origin.
+    QList<QGlyphRun> m_glyphs;
+    qreal m_fGlyphBaseline = 0;
     // Whether a paint of the one draws the same pixels as of the other.
     bool SameAs(const CPaintedText& other) const;
 };
@@ -61,7 +67,8 @@ public:
     // The texts as the next paint draws them. A row whose texts would run into each other or
     // past the panel's edges is drawn in a smaller size of its font until it fits.
     const std::vector<CPaintedText>& PaintedTexts();
-    // What the layouts cost so far: texts measured and rows fitted (not found in the cache).
+    // What the layouts cost so far: texts measured and shaped, rows fitted (not found in the
+    // cache).
     const CInfoTextCache& TextCache() const { return m_cache; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "ui/monitor/info_text_cache.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 
 #include "ui/monitor/info_scree_wnd.h"
 
@@ -42,6 +43,25 @@ int CInfoTextCache::Width(CFace& face, const QString& text) {
     const int width = QFontMetrics(face.m_font).horizontalAdvance(text);
     face.m_widths.insert(text, width);
     return width;
+}
+
+const CInfoTextCache::CShaped& CInfoTextCache::Shaped(CFace& face, const QString& text) {
+    const auto it = face.m_shaped.constFind(text);
+    if (it != face.m_shaped.constEnd()) {
+        return it.value();
+    }
+    ++m_nShaped;
+    if (face.m_shaped.size() >= kMaxEntries) {
+        face.m_shaped.clear();
+    }
+    QTextLayout layout(text, face.m_font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    CShaped shaped;
+    shaped.m_glyphs = layout.glyphRuns();
+    shaped.m_fBaseline = line.isValid() ? line.ascent() : 0;
+    return face.m_shaped.insert(text, std::move(shaped)).value();
 }
 
 void CInfoTextCache::RememberFit(const QString& key, int pixels) {
