@@ -105,6 +105,11 @@ void CInfoScreeWnd::Changed() {
 }
 
 void CInfoScreeWnd::SetValues(int v1, int v2, int v3, int v4) {
+    // Called with every sample: the same live values again change nothing.
+    if (!m_panel.Result() && m_panel.Value(0) == v1 && m_panel.Value(1) == v2 &&
+        m_panel.Value(2) == v3 && m_panel.Value(3) == v4) {
+        return;
+    }
     m_panel.SetValues(v1, v2, v3, v4);
     Changed();
 }
@@ -115,12 +120,18 @@ void CInfoScreeWnd::SetResultValues(int v1, int v2, int v3, int v4) {
 }
 
 void CInfoScreeWnd::SetMaxMin(bool on, int max1, int min1, int max2, int min2) {
+    const std::array<int, 5> extremes = {on ? 1 : 0, max1, min1, max2, min2};
+    if (extremes == m_lastExtremes) {
+        return;  // as often as SetValues, and mostly the same
+    }
+    m_lastExtremes = extremes;
     m_panel.SetMaxMin(on, max1, min1, max2, min2);
     Changed();
 }
 
 void CInfoScreeWnd::SetSensor(uint8_t type, const QString& name) {
     m_panel.SetSensor(type, name.toStdString());
+    m_lastExtremes = {m_panel.MaxMin() ? 1 : 0, -1, -1, -1, -1};  // the extremes went with it
     m_beats.SetSensorType(type);
     if (m_beats.Active()) {
         m_rateTimer.start();
@@ -136,6 +147,9 @@ void CInfoScreeWnd::SetMeasuring(bool measuring) {
 }
 
 void CInfoScreeWnd::SetAmplitude(int amplitude) {
+    if (amplitude == m_panel.Amplitude()) {
+        return;
+    }
     m_panel.SetAmplitude(amplitude);
     Changed();
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,7 @@ private:
     QSize m_laidOut;                    // the size m_texts were placed for; invalid: none yet
     bool m_bStale = true;               // the panel's state changed since
     QRegion m_changed;                  // pixels to repaint for what Relayout found
+    std::array<int, 5> m_lastExtremes = {0, -1, -1, -1, -1};  // as SetMaxMin last had them
     CLiveBeats m_beats;
     QElapsedTimer m_clock;
     QTimer m_rateTimer;  // lapses the rate when the beats stop
