@@ -10,14 +10,58 @@
 # Then the ECG (250 samples a second) is measured twice more on the simulated port, without and
 # with a waveform recording into EDF+ (`--record-edf`): the recording's own cost is the
 # difference of the two CPU figures.
-# Usage: bench/monitor_window_bench.sh [build folder] [seconds]   (default: build/, 30)
+# First, side by side: the window measuring B1 alone and a pyqtgraph plot of the same size, rate
+# and frame rate (bench/monitor_pyqtgraph_peer.py, Debian's python3-pyqtgraph and python3-pyqt6),
+# in turns, PAIRS times; the peer's CPU over ours is printed for each pair and as the median.
+# Usage: bench/monitor_window_bench.sh [build folder] [seconds] [pairs] [all|peer]
+#        (default: build/, 30, 3, all; "peer" runs only the side-by-side pairs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-30}
+pairs=${3:-3}
+which=${4:-all}
 # The window closes this long after Start; the figures begin after two seconds of warm-up.
 quit=$((seconds + 2))
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Debian's pyqtgraph belongs to the system interpreter, which a user's PATH may hide.
+py=python3
+if [[ -x /usr/bin/python3 ]] && /usr/bin/python3 -c 'import pyqtgraph' 2>/dev/null; then
+    py=/usr/bin/python3
+fi
+figure() { awk -v k="$1" '$1 == k {print $2}'; }
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+if "$py" -c 'import pyqtgraph' 2>/dev/null; then
+    echo "== side by side: B1 alone on the simulated port, then a pyqtgraph plot alike, $pairs times"
+    ratios=()
+    for ((p = 1; p <= pairs; ++p)); do
+        ours=$(xvfb-run -a -s '-screen 0 1400x900x24' "$build/src/somatrix" --demo --sensors B1 \
+            --measure B1 --stats --quit-after "$quit" 2>/dev/null)
+        cpu=$(figure cpu_percent_without_sensors <<<"$ours")
+        fps=$(figure plot_paints_per_second <<<"$ours")
+        # Builds that do not report the plot's size take PLOT_SIZE (WIDTHxHEIGHT) instead.
+        w=$(figure plot_width <<<"$ours")
+        h=$(figure plot_height <<<"$ours")
+        [[ -n "$w" ]] || { w=${PLOT_SIZE%x*}; h=${PLOT_SIZE#*x}; }
+        peer=$(xvfb-run -a -s '-screen 0 1400x900x24' "$py" bench/monitor_pyqtgraph_peer.py \
+            "${w%.*}" "${h%.*}" --rate 2000 --burst 50 --fps "$fps" --seconds "$seconds" 2>/dev/null)
+        pcpu=$(figure cpu_percent_process <<<"$peer")
+        pfps=$(figure frames_per_second <<<"$peer")
+        ratios+=("$(ratio "$pcpu" "$cpu")")
+        echo "  pair $p: ours ${cpu} % CPU (without the simulated sensors; whole process" \
+            "$(figure cpu_percent_process <<<"$ours") %), ${fps} plot paints/s," \
+            "$(figure panel_paints_per_second <<<"$ours") panel paints/s, plot ${w%.*}x${h%.*};" \
+            "pyqtgraph ${pcpu} % CPU, ${pfps} frames/s; pyqtgraph / ours = ${ratios[-1]}"
+    done
+    echo "  median pyqtgraph / ours: $(printf '%s\n' "${ratios[@]}" | median)" \
+        "(load average $(cut -d' ' -f1 /proc/loadavg))"
+else
+    echo "== side by side skipped: pyqtgraph is not installed (apt-get install python3-pyqtgraph python3-pyqt6)"
+fi
+[[ "$which" == peer ]] && exit 0
+
 for sensors in B1 all; do
     echo "== measuring B1 on the simulated port, sensors on the bus: $sensors"
     xvfb-run -a -s '-screen 0 1400x900x24' "$build/src/somatrix" --demo --sensors "$sensors" \

@@ -1,5 +1,6 @@
 // somatrix-cli review: the review file's loader, times, cut and save without a window, for
 // scripted checks and batch work.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <ctime>
@@ -31,18 +32,26 @@ bool LoadOrThrow(const std::string& path, CReviewRecording& recording) {
     return outcome.m_result == ELoadResult::kLoaded;
 }
 
+// The digest is of the samples as little-endian 16-bit words, as the file stores them. On a
+// little-endian processor that is the samples' memory, hashed where it lies; elsewhere the words
+// are swapped a chunk at a time.
 std::string SamplesSha256(const CReviewRecording& recording) {
     CSha256 hash;
     const uint16_t* samples = recording.Samples();
-    uint8_t chunk[4096];
-    for (uint32_t done = 0; done < recording.SampleCount();) {
-        const uint32_t n = std::min<uint32_t>(recording.SampleCount() - done, sizeof chunk / 2);
-        for (uint32_t i = 0; i < n; ++i) {
-            chunk[2 * i] = static_cast<uint8_t>(samples[done + i]);
-            chunk[2 * i + 1] = static_cast<uint8_t>(samples[done + i] >> 8);
+    const uint32_t count = recording.SampleCount();
+    if constexpr (std::endian::native == std::endian::little) {
+        hash.Update(reinterpret_cast<const uint8_t*>(samples), 2 * size_t{count});
+    } else {
+        uint8_t chunk[4096];
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t n = std::min<uint32_t>(count - done, sizeof chunk / 2);
+            for (uint32_t i = 0; i < n; ++i) {
+                chunk[2 * i] = static_cast<uint8_t>(samples[done + i]);
+                chunk[2 * i + 1] = static_cast<uint8_t>(samples[done + i] >> 8);
+            }
+            hash.Update(chunk, 2 * size_t{n});
+            done += n;
         }
-        hash.Update(chunk, 2 * size_t{n});
-        done += n;
     }
     return hash.HexDigest();
 }

@@ -4,16 +4,23 @@
 // layout live in CInfoPanel; this window forwards to it, paces its repaints and paints the
 // texts. Its accessible description carries the rows it shows, one a line. For the ECG and
 // pulse sensors it also detects the beats in the samples it is handed and shows the heart rate.
+// The values change with every sample: the texts are laid out once a frame, only when they or
+// the size changed, and only the rectangles of the texts that changed are repainted.
 #include <QElapsedTimer>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "analysis/live_beats.h"
 #include "display/info_panel.h"
+#include "ui/monitor/info_text_cache.h"
 #include "ui/monitor/paint_pacer.h"
 
 namespace somatrix {
@@ -24,6 +31,14 @@ struct CPaintedText {
     QFont m_font;
     QRect m_rc;
     bool m_bHeader = false;
+    int m_nAscent = 0;  // of the font: the baseline lies this far below the top
+    int m_nRow = -1;    // as CInfoItem's
+    // The text shaped once (kept by the cache for as long as the text is shown again), drawn by
+    // every paint: its runs have their baseline m_fGlyphBaseline below their origin.
+    QList<QGlyphRun> m_glyphs;
+    qreal m_fGlyphBaseline = 0;
+    // Whether a paint of the one draws the same pixels as of the other.
+    bool SameAs(const CPaintedText& other) const;
 };
 
 namespace ids {
@@ -52,20 +67,34 @@ public:
     static QFont PanelFont(int pixelHeight, int averageWidth);
     // The texts as the next paint draws them. A row whose texts would run into each other or
     // past the panel's edges is drawn in a smaller size of its font until it fits.
-    std::vector<CPaintedText> PaintedTexts() const;
+    const std::vector<CPaintedText>& PaintedTexts();
+    // What the layouts cost so far: texts measured and shaped, rows fitted (not found in the
+    // cache).
+    const CInfoTextCache& TextCache() const { return m_cache; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect HeaderBand() const;
-    QRect ValueArea() const;
     void UpdateHeartRate();
+    // The panel's state changed: its texts are laid out again at the next frame.
+    void Changed();
+    // Brings the placed texts up to date with the panel's state and size, adding the pixels
+    // that changed to m_changed; the accessible description follows.
+    void Relayout();
+    std::vector<CPaintedText> PlaceRow(const std::vector<const CInfoItem*>& items);
+    // m_changed, emptied.
+    QRegion TakeChanged();
 
     CInfoPanel m_panel;
     CPaintPacer m_pacer;
-    QFont m_small;
-    QFont m_large;
+    CInfoTextCache m_cache;
+    std::vector<CInfoItem> m_items;     // the panel's items that m_texts were placed from
+    std::vector<CPaintedText> m_texts;  // as painted, row by row
+    QSize m_laidOut;                    // the size m_texts were placed for; invalid: none yet
+    bool m_bStale = true;               // the panel's state changed since
+    QRegion m_changed;                  // pixels to repaint for what Relayout found
+    std::array<int, 5> m_lastExtremes = {0, -1, -1, -1, -1};  // as SetMaxMin last had them
     CLiveBeats m_beats;
     QElapsedTimer m_clock;
     QTimer m_rateTimer;  // lapses the rate when the beats stop

@@ -110,8 +110,19 @@ void CPaintPacer::InvalidateAll() {
     Invalidate(m_pWidget->rect());
 }
 
+void CPaintPacer::Changed() {
+    if (m_nPendingNs < 0) {
+        m_nPendingNs = SteadyNs();
+    }
+    CFrameClock::Current().Request(this);
+}
+
 void CPaintPacer::Flush() {
+    if (m_collect) {
+        m_pending += m_collect();
+    }
     if (m_pending.isEmpty()) {
+        m_nPendingNs = -1;
         return;
     }
     m_pWidget->update(m_pending);

@@ -4,6 +4,7 @@
 // one frame clock, so the plot and the information panel are updated together and their window
 // is composed once per frame, not once for each of them.
 #include <QRegion>
+#include <functional>
 
 class QWidget;
 
@@ -18,8 +19,13 @@ public:
 
     void Invalidate(const QRect& rect);
     void InvalidateAll();
-    // Whether rectangles wait for their update (a paint now would not show them yet).
-    bool HasPending() const { return !m_pending.isEmpty(); }
+    // For a window that learns what changed on screen only by laying itself out: Changed() asks
+    // for the next frame, and the collector, called then, gives the region to update. Many
+    // changes between two frames thus cost one layout.
+    void SetCollector(std::function<QRegion()> collect) { m_collect = std::move(collect); }
+    void Changed();
+    // Whether changes wait for their update (a paint now would not show them yet).
+    bool HasPending() const { return m_nPendingNs >= 0; }
 
     // Steady-clock time in nanoseconds of the oldest change that the next paint shows (handed to
     // update() and not painted yet), -1 for none; the display benchmark measures its age.
@@ -32,6 +38,7 @@ public:
 
 private:
     QWidget* m_pWidget;
+    std::function<QRegion()> m_collect;
     QRegion m_pending;
     qint64 m_nPendingNs = -1;  // oldest change still waiting for the frame clock
     qint64 m_nFlushedNs = -1;  // oldest change handed to update()

@@ -128,6 +128,8 @@ std::string CWindowStats::Report() const {
     add("cpu_percent_simulated_sensors", 100 * bus / wall);
     add("cpu_percent_without_sensors", 100 * (cpu - bus) / wall);
     add("plot_paints_per_second", m_nPlotPaints / wall);
+    add("plot_width", m_plot.width());  // for a peer plot of the same size
+    add("plot_height", m_plot.height());
     add("panel_paints_per_second", m_nPanelPaints / wall);
     std::vector<double> sorted = m_latenciesMs;
     std::sort(sorted.begin(), sorted.end());
