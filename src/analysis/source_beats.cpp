@@ -43,7 +43,8 @@ std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k) {
     return std::nullopt;
 }
 
-std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind) {
+std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind,
+                                      const CDetectProgress& progress) {
     std::vector<double> beats;
     const uint32_t count = source.SampleCount();
     if (count == 0 || source.SampleRate() == 0) {
@@ -53,7 +54,11 @@ std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource k
     const uint16_t* samples = source.Samples();
     std::vector<int64_t> found;
     int64_t beat = 0;
+    constexpr uint32_t kReportEvery = 1u << 16;
     for (uint32_t i = 0; i < count; ++i) {
+        if (progress && i % kReportEvery == 0 && i > 0 && !progress(i, count)) {
+            break;
+        }
         if (detector.AddSample(source.Physical(samples[i]), &beat)) {
             found.push_back(beat);
         }

@@ -1,0 +1,66 @@
+#include "ui/review/analysis_runner.h"
+
+namespace somatrix {
+
+CAnalysisRunner::CAnalysisRunner(QObject* parent) : QObject(parent) {
+    m_progressTimer.setInterval(100);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { emit Progress(Done()); });
+}
+
+CAnalysisRunner::~CAnalysisRunner() {
+    Cancel();
+}
+
+void CAnalysisRunner::Start(const CReviewSource& source, std::optional<EBeatSource> detect) {
+    Cancel();
+    m_pResult.reset();
+    auto job = std::make_shared<CJob>();
+    m_pJob = job;
+    const CReviewSource* pSource = &source;
+    m_thread = std::thread([this, job, pSource, detect] {
+        const bool bDone = AnalyseRecording(
+            *pSource, detect,
+            [&job](double done) {
+                job->m_nPermille.store(static_cast<int>(done * 1000));
+                return !job->m_bCancel.load();
+            },
+            job->m_result);
+        if (bDone && !job->m_bCancel.load()) {
+            // Handed over on the window's thread; dropped there when another job has started,
+            // and by Qt when the runner is gone.
+            QMetaObject::invokeMethod(this, [this, job] { Deliver(job); }, Qt::QueuedConnection);
+        }
+    });
+    m_progressTimer.start();
+    emit Progress(0.0);
+}
+
+void CAnalysisRunner::Cancel() {
+    if (m_pJob) {
+        m_pJob->m_bCancel.store(true);
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_pJob.reset();
+    m_progressTimer.stop();
+}
+
+double CAnalysisRunner::Done() const {
+    return m_pJob ? m_pJob->m_nPermille.load() / 1000.0 : 1.0;
+}
+
+void CAnalysisRunner::Deliver(const std::shared_ptr<CJob>& job) {
+    if (job != m_pJob) {
+        return;
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_pJob.reset();
+    m_progressTimer.stop();
+    m_pResult = std::make_unique<CRecordingAnalysis>(std::move(job->m_result));
+    emit Finished();
+}
+
+}  // namespace somatrix
