@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "review/overlay_columns.h"
 #include "ui/review/review_colors.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/wave_disp_wnd.h"
@@ -31,6 +32,7 @@ void CPortionWnd::SetSelection(int64_t low, int64_t high) {
 
 void CPortionWnd::SetMarks(CMarkTicks marks) {
     m_marks = std::move(marks);
+    m_markSamples = MarkSamples(m_marks);
     update();
 }
 
@@ -67,10 +69,14 @@ void CPortionWnd::paintEvent(QPaintEvent*) {
     }
     const int64_t total = m_model.Total();
     if (total > 0) {
+        // One tick per column that holds any, however many annotations the recording has.
+        const double perPixel = w > 0 ? static_cast<double>(total) / w : 1.0;
+        FirstInColumns({0, perPixel, w}, m_markSamples, m_markColumns);
         painter.setPen(review::kMarkTick);
-        for (const CMarkTick& mark : m_marks) {
-            const auto x = static_cast<int>(mark.m_nSample * w / total);
-            painter.drawLine(x, t, x, t + (b - t) / 3);
+        for (size_t x = 0; x < m_markColumns.size(); ++x) {
+            if (m_markColumns[x] >= 0) {
+                painter.drawLine(int(x), t, int(x), t + (b - t) / 3);
+            }
         }
     }
 }
