@@ -39,6 +39,15 @@ void CRangeSums::Build(const uint16_t* samples, size_t count) {
         m_low[b] = lo;
         m_high[b] = hi;
     }
+    const size_t coarse = blocks / kBlock;
+    m_coarseLow.resize(coarse);
+    m_coarseHigh.resize(coarse);
+    for (size_t c = 0; c < coarse; ++c) {
+        const auto first = static_cast<std::ptrdiff_t>(c * kBlock);
+        const auto last = first + static_cast<std::ptrdiff_t>(kBlock);
+        m_coarseLow[c] = *std::min_element(m_low.begin() + first, m_low.begin() + last);
+        m_coarseHigh[c] = *std::max_element(m_high.begin() + first, m_high.begin() + last);
+    }
 }
 
 void CRangeSums::Clear() {
@@ -48,6 +57,8 @@ void CRangeSums::Clear() {
     m_squares.clear();
     m_low.clear();
     m_high.clear();
+    m_coarseLow.clear();
+    m_coarseHigh.clear();
 }
 
 CRangeStats CRangeSums::Stats(size_t begin, size_t end, double sampleRate, double scale,
@@ -82,7 +93,16 @@ CRangeStats CRangeSums::Stats(size_t begin, size_t end, double sampleRate, doubl
         }
         sum += m_sum[lastBlock] - m_sum[firstBlock];
         squares += m_squares[lastBlock] - m_squares[firstBlock];
-        for (size_t b = firstBlock; b < lastBlock; ++b) {
+        size_t b = firstBlock;
+        for (; b < lastBlock && b % kBlock != 0; ++b) {
+            lo = std::min(lo, m_low[b]);
+            hi = std::max(hi, m_high[b]);
+        }
+        for (; b + kBlock <= lastBlock; b += kBlock) {
+            lo = std::min(lo, m_coarseLow[b / kBlock]);
+            hi = std::max(hi, m_coarseHigh[b / kBlock]);
+        }
+        for (; b < lastBlock; ++b) {
             lo = std::min(lo, m_low[b]);
             hi = std::max(hi, m_high[b]);
         }

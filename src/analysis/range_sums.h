@@ -34,6 +34,8 @@ private:
     std::vector<uint64_t> m_squares;
     std::vector<uint16_t> m_low;  // per whole block
     std::vector<uint16_t> m_high;
+    std::vector<uint16_t> m_coarseLow;  // per kBlock whole blocks
+    std::vector<uint16_t> m_coarseHigh;
 };
 
 }  // namespace somatrix

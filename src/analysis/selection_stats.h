@@ -8,7 +8,7 @@
 
 #include "analysis/range_stats.h"
 #include "analysis/range_sums.h"
-#include "analysis/rhythm.h"
+#include "analysis/rhythm_sums.h"
 
 namespace somatrix {
 
@@ -37,16 +37,12 @@ struct CSelectionInput {
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input);
 // The same from parts made once for the whole recording, so that a view of a month costs no
-// more than a view of a minute: `sums` over its samples, and `intervals` classified over all of
-// its beats (m_pBeatTimes), interval i running from beat i to beat i + 1. An interval counts
-// when both its beats lie in the stretch; it is judged normal by its neighbours in the whole
-// recording.
+// more than a view of a minute: `sums` over its samples, and `rhythm` over the intervals
+// classified over all of its beats (m_pBeatTimes), interval i from beat i to beat i + 1. An
+// interval counts when both its beats lie in the stretch; it is judged normal by its neighbours
+// in the whole recording.
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRangeSums& sums,
-                                      const std::vector<CRrInterval>& intervals);
-// Rate and variability of the intervals [first, last) of a classified series, as ComputeRhythm
-// gives them for the normal ones (m_nBeats left 0).
-CRhythmStats RhythmOfIntervals(const std::vector<CRrInterval>& intervals, size_t first,
-                               size_t last);
+                                      const CRhythmSums& rhythm);
 
 // The beat times that fall inside [fromSec, toSec).
 std::vector<double> BeatsWithin(const std::vector<double>& beatTimes, double fromSec, double toSec);

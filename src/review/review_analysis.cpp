@@ -24,6 +24,7 @@ void AnalyseBeats(std::vector<int64_t> beats, double rate, const std::vector<CSa
             out.m_intervals[i].m_bNormal = false;
         }
     }
+    out.m_rhythm.Build(out.m_intervals);
     out.m_band.Build(out.m_beats, out.m_intervals, crossing);
 }
 

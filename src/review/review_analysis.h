@@ -10,6 +10,7 @@
 #include "analysis/beat_detector.h"
 #include "analysis/range_sums.h"
 #include "analysis/rhythm.h"
+#include "analysis/rhythm_sums.h"
 #include "review/overlay_columns.h"
 #include "review/review_source.h"
 
@@ -21,6 +22,7 @@ struct CBeatAnalysis {
     std::vector<double> m_times;   // seconds from the first sample
     // Interval i from beat i to beat i + 1; one that crosses "no data" is never normal.
     std::vector<CRrInterval> m_intervals;
+    CRhythmSums m_rhythm;  // over m_intervals, for the statistics
     CRateBand m_band;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/range_sums.h"
+#include "analysis/rhythm_sums.h"
 #include "analysis/selection_stats.h"
 #include "review/beat_gaps.h"
 #include "review/review_analysis.h"
@@ -115,9 +116,32 @@ TEST(OverlayColumns, BeatsAcrossNoDataGiveNoRateAndBreakTheBand) {
     EXPECT_TRUE(c[3].m_bValue);
     EXPECT_FALSE(c[3].m_bJoined);
     // The statistics leave the crossing interval out: 9 normal intervals of 1000 ms.
-    const CRhythmStats r = RhythmOfIntervals(a.m_intervals, 0, a.m_intervals.size());
+    const CRhythmStats r = a.m_rhythm.Stats(0, a.m_intervals.size());
     EXPECT_DOUBLE_EQ(r.m_dHrMean, 60.0);
     EXPECT_DOUBLE_EQ(r.m_dSdnnMs, 0.0);
+}
+
+TEST(RhythmSums, StretchesOfAClassifiedSeries) {
+    // Intervals 900, 1000, 1100, 500, 1500, 1000, 1100, 900 ms: the premature beat's 500 and its
+    // pause's 1500 are not normal.
+    const std::vector<double> beats{0, 0.9, 1.9, 3.0, 3.5, 5.0, 6.0, 7.1, 8.0};
+    CRhythmSums sums;
+    sums.Build(ClassifyRr(beats));
+    // Intervals 2 .. 7: normal 1100, 1000, 1100, 900 (mean 1025); adjacent normal pairs
+    // (1000, 1100) and (1100, 900).
+    const CRhythmStats part = sums.Stats(2, 8);
+    EXPECT_NEAR(part.m_dHrMean, 60000.0 / 1025, 1e-9);
+    EXPECT_NEAR(part.m_dHrMin, 60000.0 / 1100, 1e-9);
+    EXPECT_NEAR(part.m_dHrMax, 60000.0 / 900, 1e-9);
+    EXPECT_NEAR(part.m_dSdnnMs, std::sqrt(27500.0 / 3), 1e-9);
+    EXPECT_NEAR(part.m_dRmssdMs, std::sqrt(25000.0), 1e-9);
+    // The whole series as ComputeRhythm has it.
+    const CRhythmStats whole = sums.Stats(0, 8);
+    const CRhythmStats plain = ComputeRhythm(beats);
+    EXPECT_NEAR(whole.m_dHrMean, plain.m_dHrMean, 1e-9);
+    EXPECT_NEAR(whole.m_dSdnnMs, plain.m_dSdnnMs, 1e-9);
+    EXPECT_NEAR(whole.m_dRmssdMs, plain.m_dRmssdMs, 1e-9);
+    EXPECT_TRUE(std::isnan(sums.Stats(3, 5).m_dHrMean));  // only the two abnormal ones
 }
 
 TEST(RangeSums, StatsOfStretchesAcrossBlocks) {
@@ -144,14 +168,19 @@ TEST(RangeSums, StatsOfStretchesAcrossBlocks) {
     EXPECT_EQ(sums.Stats(10, 12, 200.0).m_dMean, 1000.5);  // inside one block
 
     // The same as the walk over every sample, on noise, for stretches of every kind.
+    // Long enough for the blocks of 256 blocks too.
+    samples.resize(200000);
     std::mt19937 random(3);
     std::uniform_int_distribution<int> value(0, 65535);
     for (uint16_t& v : samples) {
         v = static_cast<uint16_t>(value(random));
     }
+    samples[150000] = 65535;
+    samples[70000] = 0;
     sums.Build(samples.data(), samples.size());
     for (auto [a, b] : {std::pair<size_t, size_t>{0, 1000}, {1, 999}, {255, 257}, {256, 768},
-                        {300, 301}, {100, 900}}) {
+                        {300, 301}, {100, 900}, {0, 200000}, {65535, 196609}, {70001, 199999},
+                        {3, 150001}}) {
         const CRangeStats fast = sums.Stats(a, b, 200.0, 0.25, -3.0);
         const CRangeStats walk = ComputeRangeStats(samples.data(), a, b, 200.0, 0.25, -3.0);
         EXPECT_EQ(fast.m_dMin, walk.m_dMin);
