@@ -31,6 +31,7 @@
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
 #include "ui/review/wave_info_bar.h"
+#include "ui/review/worksheet_dialog.h"
 #include "ui/shell/message_box.h"
 
 using namespace somatrix;
@@ -425,6 +426,18 @@ private slots:
             closing.LoadWaveFile(longPath);
             QVERIFY(closing.Analysing());
         }
+        // The worksheet counts the beats: it waits for them.
+        disp.LoadWaveFile(longPath);
+        QVERIFY(disp.Analysing());
+        {
+            std::unique_ptr<CWorksheetDialog> sheet(disp.CreateWorksheetDialog());
+            QVERIFY(!disp.Analysing());
+            QCOMPARE(detected.size(), 2);
+            QVERIFY(disp.BeatTimes().size() > 90u * 50u);
+            QCOMPARE(disp.BeatTimes().size(), overlay->Beats().Count());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(detected.size(), 2);
         // A detection stopped by a load that fails leaves no beats behind either.
         disp.LoadWaveFile(longPath);
         QVERIFY(disp.Analysing());
@@ -434,7 +447,7 @@ private slots:
         disp.LoadWaveFile(dir.filePath(QStringLiteral("missing.dat")));
         QVERIFY(!disp.Analysing());
         QCoreApplication::processEvents();
-        QCOMPARE(detected.size(), 1);
+        QCOMPARE(detected.size(), 2);
         QCOMPARE(overlay->Beats().Count(), 0u);
     }
 };

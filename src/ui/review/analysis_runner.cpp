@@ -46,11 +46,22 @@ void CAnalysisRunner::Cancel() {
     m_progressTimer.stop();
 }
 
+void CAnalysisRunner::Wait() {
+    if (!m_pJob) {
+        return;
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    // The thread's own hand-over, still queued, finds its job gone and does nothing.
+    Deliver(m_pJob);
+}
+
 double CAnalysisRunner::Done() const {
     return m_pJob ? m_pJob->m_nPermille.load() / 1000.0 : 1.0;
 }
 
-void CAnalysisRunner::Deliver(const std::shared_ptr<CJob>& job) {
+void CAnalysisRunner::Deliver(std::shared_ptr<CJob> job) {  // a copy: m_pJob goes below
     if (job != m_pJob) {
         return;
     }

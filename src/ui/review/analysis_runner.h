@@ -24,6 +24,9 @@ public:
     // Stops what runs, then analyses `source`, which stays unchanged until Finished or Cancel.
     void Start(const CReviewSource& source, std::optional<EBeatSource> detect);
     void Cancel();
+    // Waits for the running analysis to end and hands its result over now (Finished), for a
+    // command that needs the beats at once (the worksheet).
+    void Wait();
     bool Running() const { return m_pJob != nullptr; }
     // The fraction done of the running analysis.
     double Done() const;
@@ -40,7 +43,7 @@ private:
         std::atomic<int> m_nPermille{0};
         CRecordingAnalysis m_result;
     };
-    void Deliver(const std::shared_ptr<CJob>& job);
+    void Deliver(std::shared_ptr<CJob> job);
 
     std::shared_ptr<CJob> m_pJob;
     std::thread m_thread;
