@@ -1,5 +1,8 @@
 #include "ui/review/analysis_runner.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace somatrix {
 
 CAnalysisRunner::CAnalysisRunner(QObject* parent) : QObject(parent) {
@@ -11,12 +14,37 @@ CAnalysisRunner::~CAnalysisRunner() {
     Cancel();
 }
 
+namespace {
+const QEvent::Type kLaunchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+}  // namespace
+
 void CAnalysisRunner::Start(const CReviewSource& source, std::optional<EBeatSource> detect) {
     Cancel();
     m_pResult.reset();
-    auto job = std::make_shared<CJob>();
-    m_pJob = job;
-    const CReviewSource* pSource = &source;
+    m_pJob = std::make_shared<CJob>();
+    m_pSource = &source;
+    m_detect = detect;
+    m_bWaiting = true;
+    // Widgets post their paint at low priority too, earlier: the paint comes first.
+    QCoreApplication::postEvent(this, new QEvent(kLaunchEvent), Qt::LowEventPriority);
+    m_progressTimer.start();
+    emit Progress(0.0);
+}
+
+void CAnalysisRunner::customEvent(QEvent* event) {
+    if (event->type() == kLaunchEvent) {
+        Launch();
+    }
+}
+
+void CAnalysisRunner::Launch() {
+    if (!m_bWaiting || !m_pJob) {
+        return;  // cancelled, or launched already by Wait
+    }
+    m_bWaiting = false;
+    std::shared_ptr<CJob> job = m_pJob;
+    const CReviewSource* pSource = m_pSource;
+    const std::optional<EBeatSource> detect = m_detect;
     m_thread = std::thread([this, job, pSource, detect] {
         const bool bDone = AnalyseRecording(
             *pSource, detect,
@@ -31,8 +59,6 @@ void CAnalysisRunner::Start(const CReviewSource& source, std::optional<EBeatSour
             QMetaObject::invokeMethod(this, [this, job] { Deliver(job); }, Qt::QueuedConnection);
         }
     });
-    m_progressTimer.start();
-    emit Progress(0.0);
 }
 
 void CAnalysisRunner::Cancel() {
@@ -43,6 +69,7 @@ void CAnalysisRunner::Cancel() {
         m_thread.join();
     }
     m_pJob.reset();
+    m_bWaiting = false;
     m_progressTimer.stop();
 }
 
@@ -50,6 +77,7 @@ void CAnalysisRunner::Wait() {
     if (!m_pJob) {
         return;
     }
+    Launch();
     if (m_thread.joinable()) {
         m_thread.join();
     }
