@@ -30,6 +30,7 @@
 #include "ui/review/portion_wnd.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
+#include "ui/review/wave_info_bar.h"
 
 using namespace somatrix;
 
@@ -162,6 +163,21 @@ void Steps(CWaveDispWnd& disp) {
         full.push_back(Time([&] { PaintAll(disp); }));
     }
     Row("paint of the full view", full);
+    // Where a paint goes: each window on its own (children included).
+    const std::pair<const char*, QWidget*> parts[] = {
+        {"  wave window with its overlays", wave},
+        {"  beat ticks", disp.BeatOverlay()->Ticks()},
+        {"  heart-rate band", disp.BeatOverlay()->Strip()},
+        {"  overview", overview},
+        {"  review bar with the statistics", disp.InfoBar()},
+    };
+    for (const auto& [name, widget] : parts) {
+        std::vector<CTiming> part;
+        for (int i = 0; i < 15; ++i) {
+            part.push_back(Time([w = widget] { (void)w->grab(); }));
+        }
+        Row(name, part);
+    }
     std::vector<CTiming> zoom;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 25; ++i) {

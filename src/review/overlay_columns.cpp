@@ -37,6 +37,22 @@ void FirstInColumns(const CColumnMapping& mapping, const std::vector<int64_t>& s
     }
 }
 
+std::vector<std::pair<int32_t, int32_t>> ColumnRuns(const std::vector<int64_t>& firstIndex) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (size_t x = 0; x < firstIndex.size(); ++x) {
+        if (firstIndex[x] < 0) {
+            continue;
+        }
+        const auto column = static_cast<int32_t>(x);
+        if (!runs.empty() && runs.back().second == column) {
+            runs.back().second = column + 1;
+        } else {
+            runs.emplace_back(column, column + 1);
+        }
+    }
+    return runs;
+}
+
 void CRateBand::Build(const std::vector<int64_t>& beats, const std::vector<CRrInterval>& intervals,
                       const std::vector<bool>& crossesGap) {
     std::vector<CRatePoint> points;

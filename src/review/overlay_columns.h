@@ -4,6 +4,7 @@
 // annotation ticks and the heart-rate band are reduced here, so a paint costs per column and not
 // per beat, however long the recording; the widgets only paint the columns. Framework-free.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "analysis/rhythm.h"
@@ -26,6 +27,10 @@ struct CColumnMapping {
 // number of samples in view.
 void FirstInColumns(const CColumnMapping& mapping, const std::vector<int64_t>& sorted,
                     std::vector<int64_t>& firstIndex);
+
+// Runs [first, end) of neighbouring columns with an entry (firstIndex >= 0), so that a painter
+// fills one rectangle per run instead of stroking a line per column.
+std::vector<std::pair<int32_t, int32_t>> ColumnRuns(const std::vector<int64_t>& firstIndex);
 
 // One point of the heart-rate band: the rate of one normal interval at the beat that ends it.
 // `m_bJoined` is false when the stretch since the previous point crosses "no data": the band

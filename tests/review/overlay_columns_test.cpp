@@ -29,6 +29,10 @@ TEST(OverlayColumns, FirstSampleOfEachColumn) {
     EXPECT_EQ(first, (std::vector<int64_t>{0, -1, -1, -1}));
     FirstInColumns({0, 2.5, 4}, {}, first);
     EXPECT_EQ(first, (std::vector<int64_t>{-1, -1, -1, -1}));
+    // Neighbouring columns with ticks are filled as one.
+    using Runs = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(ColumnRuns({0, 1, -1, 3, -1, -1, 5, 6, 7}), (Runs{{0, 2}, {3, 4}, {6, 9}}));
+    EXPECT_EQ(ColumnRuns({-1, -1}), Runs{});
 }
 
 TEST(OverlayColumns, RateBandKeepsExtremesEdgesAndBreaks) {

@@ -37,10 +37,9 @@ protected:
         const CBeatList& beats = m_overlay.Beats();
         FirstInColumns(MappingOf(view, width()), beats.Samples(), m_first);
         QPainter painter(this);
-        for (size_t x = 0; x < m_first.size(); ++x) {
-            if (m_first[x] >= 0) {
-                painter.fillRect(static_cast<int>(x), 1, 2, height() - 2, kTick);
-            }
+        // Two pixels a tick: a run of columns fills one pixel further.
+        for (const auto& [first, end] : ColumnRuns(m_first)) {
+            painter.fillRect(first, 1, end - first + 1, height() - 2, kTick);
         }
         const auto [first, last] = beats.Within(view.ViewStart(), view.ViewEnd() + 1);
         const QString description = review::BeatTicksDescription(
@@ -107,7 +106,7 @@ private:
         const double top = mid + span / 2, bottom = mid - span / 2;
         const double h = height() - 8;
         auto y = [&](double bpm) { return static_cast<int>(std::lround(4 + (top - bpm) / (top - bottom) * h)); };
-        painter.setPen(QPen(kStripLine, 2));
+        m_lines.clear();
         int previous = -1;  // index of the last column with a value
         for (size_t i = 0; i < m_columns.size(); ++i) {
             const CRateColumn& c = m_columns[i];
@@ -121,12 +120,14 @@ private:
                 const int px = previous == 0 ? -2 : previous - 1;
                 const float pMid = 0.5f * (p.m_fLow + p.m_fHigh);
                 const float cMid = 0.5f * (c.m_fLow + c.m_fHigh);
-                painter.drawLine(px, y(std::clamp(cMid, p.m_fLow, p.m_fHigh)), x,
-                                 y(std::clamp(pMid, c.m_fLow, c.m_fHigh)));
+                m_lines.emplace_back(px, y(std::clamp(cMid, p.m_fLow, p.m_fHigh)), x,
+                                     y(std::clamp(pMid, c.m_fLow, c.m_fHigh)));
             }
-            painter.drawLine(x, y(c.m_fHigh), x, y(c.m_fLow));
+            m_lines.emplace_back(x, y(c.m_fHigh), x, y(c.m_fLow));
             previous = static_cast<int>(i);
         }
+        painter.setPen(QPen(kStripLine, 2));
+        painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
         painter.setPen(kStripInk);
         painter.drawText(QRect(6, 2, 200, height() / 2 - 2), Qt::AlignLeft | Qt::AlignTop,
                          review::RateStripLabel() + QStringLiteral("  %1").arg(hi));
@@ -137,6 +138,7 @@ private:
 
     CBeatOverlay& m_overlay;
     std::vector<CRateColumn> m_columns;
+    std::vector<QLine> m_lines;
 };
 
 }  // namespace

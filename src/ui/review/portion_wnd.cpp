@@ -72,11 +72,8 @@ void CPortionWnd::paintEvent(QPaintEvent*) {
         // One tick per column that holds any, however many annotations the recording has.
         const double perPixel = w > 0 ? static_cast<double>(total) / w : 1.0;
         FirstInColumns({0, perPixel, w}, m_markSamples, m_markColumns);
-        painter.setPen(review::kMarkTick);
-        for (size_t x = 0; x < m_markColumns.size(); ++x) {
-            if (m_markColumns[x] >= 0) {
-                painter.drawLine(int(x), t, int(x), t + (b - t) / 3);
-            }
+        for (const auto& [first, end] : ColumnRuns(m_markColumns)) {
+            painter.fillRect(first, t, end - first, (b - t) / 3 + 1, review::kMarkTick);
         }
     }
 }

@@ -83,6 +83,9 @@ void CWaveDataWnd::paintEvent(QPaintEvent* event) {
     // One tick per column that holds any; a label where it does not run into the one before.
     FirstInColumns({m_view.ViewStart(), m_view.XScale(), width()}, m_markSamples,
                    m_markColumns);
+    for (const auto& [first, end] : ColumnRuns(m_markColumns)) {
+        painter.fillRect(first, 0, end - first, height(), review::kMarkTick);
+    }
     painter.setPen(review::kMarkTick);
     const QFontMetrics metrics = painter.fontMetrics();
     int labelFrom = 0;  // first column a label may start in
@@ -91,7 +94,6 @@ void CWaveDataWnd::paintEvent(QPaintEvent* event) {
             continue;
         }
         const int column = static_cast<int>(x);
-        painter.drawLine(column, 0, column, height() - 1);
         if (column + 3 >= labelFrom) {
             const QString& text = m_marks[static_cast<size_t>(m_markColumns[x])].m_strText;
             painter.drawText(column + 3, 12, text);
