@@ -120,9 +120,8 @@ void Row(const char* what, std::vector<CTiming> timings) {
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("  %-46s wall median %7.2f max %7.2f | cpu median %7.2f max %7.2f ms (%zu)\n",
-                what, wall[wall.size() / 2], wall.back(), cpu[cpu.size() / 2], cpu.back(),
-                wall.size());
+    std::printf("  %-46s wall median %7.2f max %7.2f | cpu median %7.2f max %7.2f ms (%zu)\n", what,
+                wall[wall.size() / 2], wall.back(), cpu[cpu.size() / 2], cpu.back(), wall.size());
 }
 
 // Everything the display shows, painted now (the whole display, not only what changed).
@@ -155,9 +154,10 @@ void Steps(CWaveDispWnd& disp) {
     }
     wave->SetMarks(marks);
     overview->SetMarks(marks);
-    std::printf("steps with every overlay shown (%zu beats, %zu annotation ticks), the whole "
-                "display painted after each:\n",
-                disp.BeatOverlay()->Beats().Count(), marks.size());
+    std::printf(
+        "steps with every overlay shown (%zu beats, %zu annotation ticks), the whole "
+        "display painted after each:\n",
+        disp.BeatOverlay()->Beats().Count(), marks.size());
     std::vector<CTiming> full;
     for (int i = 0; i < 15; ++i) {
         full.push_back(Time([&] { PaintAll(disp); }));

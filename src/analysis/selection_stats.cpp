@@ -47,8 +47,8 @@ CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRange
         return stats;
     }
     const std::vector<double>& beats = *input.m_pBeatTimes;
-    const auto first = std::lower_bound(beats.begin(), beats.end(),
-                                        double(input.m_nBegin) / input.m_dSampleRate);
+    const auto first =
+        std::lower_bound(beats.begin(), beats.end(), double(input.m_nBegin) / input.m_dSampleRate);
     const auto last =
         std::lower_bound(first, beats.end(), double(input.m_nEnd) / input.m_dSampleRate);
     stats.m_nBeats = static_cast<size_t>(last - first);

@@ -65,8 +65,7 @@ void CRateBand::Build(const std::vector<int64_t>& beats, const std::vector<CRrIn
         if (!intervals[i].m_bNormal) {
             continue;  // an ectopic or missed beat is bridged, as the statistics leave it out
         }
-        points.push_back(
-            {beats[i + 1], static_cast<float>(60000.0 / intervals[i].m_dMs), !broken});
+        points.push_back({beats[i + 1], static_cast<float>(60000.0 / intervals[i].m_dMs), !broken});
         broken = false;
     }
     SetPoints(std::move(points));

@@ -36,8 +36,8 @@ bool AnalyseRecording(const CReviewSource& source, std::optional<EBeatSource> de
         return true;
     }
     bool bStopped = false;
-    const std::vector<double> times = DetectSourceBeats(
-        source, *detect, [&](uint32_t done, uint32_t count) {
+    const std::vector<double> times =
+        DetectSourceBeats(source, *detect, [&](uint32_t done, uint32_t count) {
             bStopped = progress && !progress(static_cast<double>(done) / count);
             return !bStopped;
         });

@@ -37,8 +37,8 @@ TEST(OverlayColumns, FirstSampleOfEachColumn) {
 
 TEST(OverlayColumns, RateBandKeepsExtremesEdgesAndBreaks) {
     CRateBand band;
-    band.SetPoints({{10, 60, true}, {25, 70, true}, {28, 80, true}, {45, 65, false},
-                    {70, 75, true}});
+    band.SetPoints(
+        {{10, 60, true}, {25, 70, true}, {28, 80, true}, {45, 65, false}, {70, 75, true}});
     std::vector<CRateColumn> c;
     ASSERT_TRUE(band.Columns({20, 10.0, 4}, c));
     ASSERT_EQ(c.size(), 6u);
@@ -182,8 +182,15 @@ TEST(RangeSums, StatsOfStretchesAcrossBlocks) {
     samples[150000] = 65535;
     samples[70000] = 0;
     sums.Build(samples.data(), samples.size());
-    for (auto [a, b] : {std::pair<size_t, size_t>{0, 1000}, {1, 999}, {255, 257}, {256, 768},
-                        {300, 301}, {100, 900}, {0, 200000}, {65535, 196609}, {70001, 199999},
+    for (auto [a, b] : {std::pair<size_t, size_t>{0, 1000},
+                        {1, 999},
+                        {255, 257},
+                        {256, 768},
+                        {300, 301},
+                        {100, 900},
+                        {0, 200000},
+                        {65535, 196609},
+                        {70001, 199999},
                         {3, 150001}}) {
         const CRangeStats fast = sums.Stats(a, b, 200.0, 0.25, -3.0);
         const CRangeStats walk = ComputeRangeStats(samples.data(), a, b, 200.0, 0.25, -3.0);

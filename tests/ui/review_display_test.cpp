@@ -395,9 +395,9 @@ private slots:
         QVERIFY(overlay->Strip()->isVisible());
         QVERIFY(!overlay->Ticks()->isVisible());
         overlay->Strip()->grab();
-        QVERIFY2(overlay->Strip()->accessibleDescription().startsWith(
-                     QStringLiteral("正在检测心搏… ")),
-                 qPrintable(overlay->Strip()->accessibleDescription()));
+        QVERIFY2(
+            overlay->Strip()->accessibleDescription().startsWith(QStringLiteral("正在检测心搏… ")),
+            qPrintable(overlay->Strip()->accessibleDescription()));
 
         // Another file opened before the first one's beats are found: only its beats arrive.
         disp.LoadWaveFile(shortPath);
@@ -441,9 +441,8 @@ private slots:
         // A detection stopped by a load that fails leaves no beats behind either.
         disp.LoadWaveFile(longPath);
         QVERIFY(disp.Analysing());
-        SetMessageBoxHook([](const QString&, QMessageBox::StandardButtons) {
-            return QMessageBox::Ok;
-        });
+        SetMessageBoxHook(
+            [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         disp.LoadWaveFile(dir.filePath(QStringLiteral("missing.dat")));
         QVERIFY(!disp.Analysing());
         QCoreApplication::processEvents();

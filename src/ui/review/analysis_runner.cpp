@@ -56,7 +56,8 @@ void CAnalysisRunner::Launch() {
         if (bDone && !job->m_bCancel.load()) {
             // Handed over on the window's thread; dropped there when another job has started,
             // and by Qt when the runner is gone.
-            QMetaObject::invokeMethod(this, [this, job] { Deliver(job); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, job] { Deliver(job); }, Qt::QueuedConnection);
         }
     });
 }

@@ -42,8 +42,8 @@ protected:
             painter.fillRect(first, 1, end - first + 1, height() - 2, kTick);
         }
         const auto [first, last] = beats.Within(view.ViewStart(), view.ViewEnd() + 1);
-        const QString description = review::BeatTicksDescription(
-            static_cast<int>(last - first), static_cast<int>(beats.Count()));
+        const QString description = review::BeatTicksDescription(static_cast<int>(last - first),
+                                                                 static_cast<int>(beats.Count()));
         if (description != accessibleDescription()) {
             setAccessibleDescription(description);
         }
@@ -105,7 +105,9 @@ private:
         const double span = std::max(10.0, 1.2 * (high - low));
         const double top = mid + span / 2, bottom = mid - span / 2;
         const double h = height() - 8;
-        auto y = [&](double bpm) { return static_cast<int>(std::lround(4 + (top - bpm) / (top - bottom) * h)); };
+        auto y = [&](double bpm) {
+            return static_cast<int>(std::lround(4 + (top - bpm) / (top - bottom) * h));
+        };
         m_lines.clear();
         int previous = -1;  // index of the last column with a value
         for (size_t i = 0; i < m_columns.size(); ++i) {

@@ -81,8 +81,7 @@ void CWaveDataWnd::paintEvent(QPaintEvent* event) {
     painter.setPen(review::kWaveCursor);
     painter.drawLine(a, 0, a, height() - 1);
     // One tick per column that holds any; a label where it does not run into the one before.
-    FirstInColumns({m_view.ViewStart(), m_view.XScale(), width()}, m_markSamples,
-                   m_markColumns);
+    FirstInColumns({m_view.ViewStart(), m_view.XScale(), width()}, m_markSamples, m_markColumns);
     for (const auto& [first, end] : ColumnRuns(m_markColumns)) {
         painter.fillRect(first, 0, end - first, height(), review::kMarkTick);
     }
