@@ -8,6 +8,7 @@
 // To tell whether the interval between two beats spans "no data", ask CrossesGap with the two
 // beats (as sample indices with the signal's sample gaps, or as seconds with GapTimes).
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -44,18 +45,28 @@ std::vector<std::pair<int64_t, int64_t>> DataRuns(const std::vector<CSampleGap>&
 // Beat detection over a signal with gaps: each stretch with data gets a detector that starts
 // afresh, learning as at the start of a recording, so that a flat held stretch teaches it
 // nothing and the first beats after a gap are found. `value(i)` is sample i's value. Returns
-// beat sample indices, ascending, none inside a gap.
+// beat sample indices, ascending, none inside a gap. `keepGoing(i)`, when given, is asked every
+// 65,536 samples whether to go on; a detection it stops returns the beats found so far.
 template <typename Value>
 std::vector<int64_t> DetectBeatsBetweenGaps(int64_t count, const std::vector<CSampleGap>& gaps,
-                                            double sampleRate, EBeatSource source, Value value) {
+                                            double sampleRate, EBeatSource source, Value value,
+                                            const std::function<bool(int64_t)>& keepGoing = {}) {
     std::vector<int64_t> beats;
     CBeatDetector detector(source, sampleRate);
     std::vector<int64_t> found;
     int64_t beat = 0;
+    constexpr int64_t kAskEvery = int64_t{1} << 16;
     for (const auto& [start, end] : DataRuns(gaps, count)) {
         detector.Reset();
         found.clear();
         for (int64_t i = start; i < end; ++i) {
+            if (keepGoing && i % kAskEvery == 0 && i > 0 && !keepGoing(i)) {
+                detector.Finish(found);
+                for (int64_t b : found) {
+                    beats.push_back(start + b);
+                }
+                return beats;
+            }
             if (detector.AddSample(value(i), &beat)) {
                 found.push_back(beat);
             }

@@ -1,6 +1,7 @@
 #include "analysis/selection_stats.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/rhythm.h"
 
@@ -27,6 +28,49 @@ CSelectionStats ComputeSelectionStats(const CSelectionInput& input) {
     const CRhythmStats rhythm = ComputeRhythm(
         beats, input.m_pGaps ? GapTimes(*input.m_pGaps, input.m_dSampleRate) : CTimeGaps{});
     stats.m_nBeats = beats.size();
+    stats.m_dHrMean = rhythm.m_dHrMean;
+    stats.m_dHrMin = rhythm.m_dHrMin;
+    stats.m_dHrMax = rhythm.m_dHrMax;
+    stats.m_dSdnnMs = rhythm.m_dSdnnMs;
+    stats.m_dRmssdMs = rhythm.m_dRmssdMs;
+    return stats;
+}
+
+}  // namespace somatrix
+
+namespace somatrix {
+
+CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRangeSums& sums,
+                                      const CRhythmSums& rhythmSums) {
+    CSelectionStats stats;
+    // Held samples of a gap count in no value: a stretch that reaches into one is summed sample
+    // by sample; the block sums serve every other.
+    bool bGap = false;
+    if (input.m_pGaps != nullptr) {
+        for (const CSampleGap& gap : *input.m_pGaps) {
+            bGap = bGap || (gap.m_nStart < input.m_nEnd && gap.m_nEnd > input.m_nBegin);
+        }
+    }
+    stats.m_range = bGap ? ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd,
+                                             input.m_dSampleRate, input.m_dScale,
+                                             input.m_dOffset, input.m_pGaps)
+                         : sums.Stats(input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
+                                      input.m_dScale, input.m_dOffset);
+    if (input.m_pBeatTimes == nullptr || input.m_dSampleRate <= 0.0) {
+        return stats;
+    }
+    const std::vector<double>& beats = *input.m_pBeatTimes;
+    const auto first =
+        std::lower_bound(beats.begin(), beats.end(), double(input.m_nBegin) / input.m_dSampleRate);
+    const auto last =
+        std::lower_bound(first, beats.end(), double(input.m_nEnd) / input.m_dSampleRate);
+    stats.m_nBeats = static_cast<size_t>(last - first);
+    if (stats.m_nBeats < 2) {
+        return stats;
+    }
+    const auto a = static_cast<size_t>(first - beats.begin());
+    const auto b = static_cast<size_t>(last - beats.begin());
+    const CRhythmStats rhythm = rhythmSums.Stats(a, b - 1);
     stats.m_dHrMean = rhythm.m_dHrMean;
     stats.m_dHrMin = rhythm.m_dHrMin;
     stats.m_dHrMax = rhythm.m_dHrMax;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "analysis/range_stats.h"
+#include "analysis/range_sums.h"
+#include "analysis/rhythm_sums.h"
 
 namespace somatrix {
 
@@ -36,6 +38,13 @@ struct CSelectionInput {
 };
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input);
+// The same from parts made once for the whole recording, so that a view of a month costs no
+// more than a view of a minute: `sums` over its samples, and `rhythm` over the intervals
+// classified over all of its beats (m_pBeatTimes), interval i from beat i to beat i + 1. An
+// interval counts when both its beats lie in the stretch; it is judged normal by its neighbours
+// in the whole recording.
+CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRangeSums& sums,
+                                      const CRhythmSums& rhythm);
 
 // The beat times that fall inside [fromSec, toSec).
 std::vector<double> BeatsWithin(const std::vector<double>& beatTimes, double fromSec, double toSec);

@@ -45,16 +45,21 @@ std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k) {
     return std::nullopt;
 }
 
-std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind) {
+std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind,
+                                      const CDetectProgress& progress) {
     std::vector<double> beats;
     const uint32_t count = source.SampleCount();
     if (count == 0 || source.SampleRate() == 0) {
         return beats;
     }
     const uint16_t* samples = source.Samples();
-    const std::vector<int64_t> found =
-        DetectBeatsBetweenGaps(count, source.Gaps(), static_cast<double>(source.SampleRate()), kind,
-                               [&](int64_t i) { return source.Physical(samples[i]); });
+    std::function<bool(int64_t)> keepGoing;
+    if (progress) {
+        keepGoing = [&](int64_t done) { return progress(static_cast<uint32_t>(done), count); };
+    }
+    const std::vector<int64_t> found = DetectBeatsBetweenGaps(
+        count, source.Gaps(), static_cast<double>(source.SampleRate()), kind,
+        [&](int64_t i) { return source.Physical(samples[i]); }, keepGoing);
     beats.reserve(found.size());
     for (int64_t b : found) {
         beats.push_back(source.SampleSeconds(static_cast<uint32_t>(b)));

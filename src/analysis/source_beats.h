@@ -6,6 +6,7 @@
 // annotations "R" (one at each beat); a recording that has them uses them instead of detecting
 // again.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,9 +19,14 @@ inline constexpr char kBeatAnnotation[] = "R";
 
 // The detector for signal `k`, or none for a signal without beats (temperature, SpO2 ...).
 std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k);
+// Told every so often how many of the samples are done; returning false stops the detection.
+using CDetectProgress = std::function<bool(uint32_t done, uint32_t count)>;
+
 // Runs the detector over the shown signal (its physical values), afresh over each stretch
-// between its gaps: beat times in seconds from the recording's start, none inside a gap.
-std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind);
+// between its gaps: beat times in seconds from the recording's start, none inside a gap. A
+// stopped detection returns the beats found so far.
+std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind,
+                                      const CDetectProgress& progress = {});
 // The onsets of the "R" annotations, ascending.
 std::vector<double> BeatAnnotations(const CReviewSource& source);
 // The beats of the shown signal: its "R" annotations when it is an ECG that has them (those

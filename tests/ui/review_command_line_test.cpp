@@ -25,7 +25,9 @@ private slots:
         QCOMPARE(view->GetMode(), 2);
         CWaveDispWnd& disp = view->ReviewDisplay();
         QVERIFY(disp.isVisible());
-        QCOMPARE(disp.Recording().SampleCount(), 36000u);
+        // The window shows first; the file opens once the event loop runs.
+        QCOMPARE(disp.Recording().SampleCount(), 0u);
+        QTRY_COMPARE(disp.Recording().SampleCount(), 36000u);
         QCOMPARE(disp.Recording().SegmentCount(), 3u);
         QCOMPARE(disp.WaveWnd()->View().SampleCount(), 36000u);
         QCOMPARE(disp.WaveWnd()->View().ViewEnd(), 36000);

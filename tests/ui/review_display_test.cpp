@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,9 +27,11 @@
 #include "ui/review/file_dialog.h"
 #include "ui/review/portion_wnd.h"
 #include "ui/review/ruler_wnd.h"
+#include "ui/review/selection_stats_panel.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
 #include "ui/review/wave_info_bar.h"
+#include "ui/review/worksheet_dialog.h"
 #include "ui/shell/message_box.h"
 
 using namespace somatrix;
@@ -91,6 +94,7 @@ private:
         disp.resize(1204, 700);
         disp.show();
         disp.LoadWaveFile(path);
+        QTRY_VERIFY(!disp.Analysing());
     }
 
 private slots:
@@ -357,6 +361,96 @@ private slots:
         CWaveDispWnd other;
         other.BeatOverlay()->LoadSource(reopened);
         QCOMPARE(other.BeatOverlay()->Beats().Samples(), corrected);
+    }
+
+    // A long recording shows at once; its beats are found off the window's thread, with the
+    // progress in the strip, and arrive afterwards. A file opened meanwhile, or the window
+    // going, stops the detection: no beats of another file ever show.
+    void longRecordingShowsBeforeItsBeatsAreFound() {
+        QTemporaryDir dir;
+        CReviewOptions options;
+        options.m_nMinutes = 90;
+        options.m_nSeed = 5;
+        options.m_bEcg = true;
+        options.m_nStartTime = 1700000000;
+        const QString longPath = dir.filePath(QStringLiteral("long.dat"));
+        std::string error;
+        QVERIFY(WriteReviewFile(QFile::encodeName(longPath).toStdString(), options, error));
+        options.m_nMinutes = 2;
+        options.m_nSeed = 6;
+        const QString shortPath = dir.filePath(QStringLiteral("short.dat"));
+        QVERIFY(WriteReviewFile(QFile::encodeName(shortPath).toStdString(), options, error));
+        const std::vector<double> shortTruth = ReviewBeatTimes(options);
+
+        CWaveDispWnd disp;
+        disp.resize(1204, 700);
+        disp.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&disp));
+        CBeatOverlay* overlay = disp.BeatOverlay();
+        QSignalSpy detected(overlay, &CBeatOverlay::BeatsDetected);
+        disp.LoadWaveFile(longPath);
+        // Nothing was handed back yet (that happens on this thread): the trace is there, the
+        // beats are not, and the strip tells how far the detection is.
+        QCOMPARE(disp.WaveWnd()->View().SampleCount(), 90u * 60u * 200u);
+        QCOMPARE(disp.WaveWnd()->View().ViewEnd(), 90 * 60 * 200);
+        QVERIFY(disp.Analysing());
+        QCOMPARE(overlay->Beats().Count(), 0u);
+        QVERIFY(overlay->Strip()->isVisible());
+        QVERIFY(!overlay->Ticks()->isVisible());
+        overlay->Strip()->grab();
+        QVERIFY2(
+            overlay->Strip()->accessibleDescription().startsWith(QStringLiteral("正在检测心搏… ")),
+            qPrintable(overlay->Strip()->accessibleDescription()));
+
+        // Another file opened before the first one's beats are found: only its beats arrive.
+        disp.LoadWaveFile(shortPath);
+        QVERIFY(detected.wait(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(detected.size(), 1);
+        const CBeatList& beats = overlay->Beats();
+        QVERIFY2(std::abs(static_cast<double>(beats.Count()) -
+                          static_cast<double>(shortTruth.size())) <= 1,
+                 qPrintable(QString::number(beats.Count())));
+        QCOMPARE(beats.Samples().back() < 2 * 60 * 200, true);
+        QVERIFY(!disp.Analysing());
+        const int n = static_cast<int>(beats.Count());
+        QTRY_COMPARE(overlay->Ticks()->accessibleDescription(),
+                     QStringLiteral("视图内%1次心搏，共%1次；Ctrl+单击添加或删除心搏").arg(n));
+        QTRY_VERIFY(overlay->Strip()->accessibleDescription().startsWith(QStringLiteral("心率 ")));
+        // The statistics of the view count the beats and their rate.
+        QCOMPARE(disp.StatsPanel()->Stats().m_nBeats, beats.Count());
+        QVERIFY(disp.StatsPanel()->Stats().m_dHrMean > 40);
+
+        // The long file again, and the window gone while its beats are being found.
+        {
+            CWaveDispWnd closing;
+            closing.resize(1204, 700);
+            closing.show();
+            closing.LoadWaveFile(longPath);
+            QVERIFY(closing.Analysing());
+        }
+        // The worksheet counts the beats: it waits for them.
+        disp.LoadWaveFile(longPath);
+        QVERIFY(disp.Analysing());
+        {
+            std::unique_ptr<CWorksheetDialog> sheet(disp.CreateWorksheetDialog());
+            QVERIFY(!disp.Analysing());
+            QCOMPARE(detected.size(), 2);
+            QVERIFY(disp.BeatTimes().size() > 90u * 50u);
+            QCOMPARE(disp.BeatTimes().size(), overlay->Beats().Count());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(detected.size(), 2);
+        // A detection stopped by a load that fails leaves no beats behind either.
+        disp.LoadWaveFile(longPath);
+        QVERIFY(disp.Analysing());
+        SetMessageBoxHook(
+            [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+        disp.LoadWaveFile(dir.filePath(QStringLiteral("missing.dat")));
+        QVERIFY(!disp.Analysing());
+        QCoreApplication::processEvents();
+        QCOMPARE(detected.size(), 2);
+        QCOMPARE(overlay->Beats().Count(), 0u);
     }
 };
 

@@ -88,6 +88,7 @@ private slots:
         disp.resize(1204, 700);
         disp.show();
         disp.LoadWaveFile(kSimFile);
+        QTRY_VERIFY(!disp.Analysing());  // the statistics' sums and the beats
         CWaveDataWnd* wave = disp.WaveWnd();
         QCOMPARE(Described(wave, QStringLiteral("游标读数")),
                  QStringLiteral("<none named 游标读数>"));

@@ -126,6 +126,11 @@ void CSomatrixView::OpenReviewFile(const QString& path) {
     m_wndWaveDisp.LoadWaveFile(path);
 }
 
+void CSomatrixView::OpenReviewFileWhenShown(const QString& path) {
+    ShowReviewLayout();
+    m_wndWaveDisp.LoadWaveFileWhenShown(path);
+}
+
 void CSomatrixView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ArrangeChildren();

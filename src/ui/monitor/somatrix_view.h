@@ -47,6 +47,9 @@ public:
     void OnFileSave();
     // Opens a review file named outside the program (command line), as the open command would.
     void OpenReviewFile(const QString& path);
+    // The same for the file named at start-up: the window shows itself first, then the file
+    // opens.
+    void OpenReviewFileWhenShown(const QString& path);
 
     CDlgOper& Panel() { return m_dlgOper; }
     CDlgExplain& Explain() { return m_dlgExplain; }

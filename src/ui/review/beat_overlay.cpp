@@ -2,12 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/rhythm.h"
 #include "analysis/source_beats.h"
+#include "review/overlay_columns.h"
 #include "ui/review/beat_texts.h"
 #include "ui/review/wave_data_wnd.h"
 
@@ -20,7 +19,11 @@ const QColor kStripBackground(0, 0, 0, 170);
 const QColor kStripLine(255, 200, 64);
 const QColor kStripInk(220, 220, 220);
 
-// Ticks above the trace at every beat in the view.
+CColumnMapping MappingOf(const CWaveView& view, int width) {
+    return {view.ViewStart(), view.XScale(), width};
+}
+
+// Ticks above the trace at every column that holds a beat.
 class CBeatTicks : public QWidget {
 public:
     CBeatTicks(CBeatOverlay& overlay, QWidget* parent) : QWidget(parent), m_overlay(overlay) {
@@ -31,16 +34,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const CWaveView& view = m_overlay.Wave()->View();
-        const auto& beats = m_overlay.Beats().Samples();
-        const auto [first, last] = m_overlay.Beats().Within(view.ViewStart(), view.ViewEnd() + 1);
+        const CBeatList& beats = m_overlay.Beats();
+        FirstInColumns(MappingOf(view, width()), beats.Samples(), m_first);
         QPainter painter(this);
-        painter.setPen(QPen(kTick, 2));
-        for (size_t i = first; i < last; ++i) {
-            const int x = view.PixelOfSample(beats[i]);
-            painter.drawLine(x, 1, x, height() - 2);
+        // Two pixels a tick: a run of columns fills one pixel further.
+        for (const auto& [first, end] : ColumnRuns(m_first)) {
+            painter.fillRect(first, 1, end - first + 1, height() - 2, kTick);
         }
+        const auto [first, last] = beats.Within(view.ViewStart(), view.ViewEnd() + 1);
         const QString description = review::BeatTicksDescription(static_cast<int>(last - first),
-                                                                 static_cast<int>(beats.size()));
+                                                                 static_cast<int>(beats.Count()));
         if (description != accessibleDescription()) {
             setAccessibleDescription(description);
         }
@@ -48,9 +51,12 @@ protected:
 
 private:
     CBeatOverlay& m_overlay;
+    std::vector<int64_t> m_first;
 };
 
-// The heart rate over the view's time, scaled to the rates it shows.
+// The heart rate over the view's time, scaled to the rates it shows: per pixel column the
+// range of the rates that end in it, joined to the previous column unless "no data" lies
+// between.
 class CRateStrip : public QWidget {
 public:
     CRateStrip(CBeatOverlay& overlay, QWidget* parent) : QWidget(parent), m_overlay(overlay) {
@@ -62,65 +68,21 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), kStripBackground);
-        const CWaveView& view = m_overlay.Wave()->View();
-        const auto& series = m_overlay.RateSeries();
-        const double rate = m_overlay.Beats().Rate();
-        const double from = static_cast<double>(view.ViewStart()) / rate;
-        const double to = static_cast<double>(view.ViewEnd()) / rate;
-        // The points in the view and one either side, so the line reaches both edges.
-        auto begin = std::lower_bound(series.begin(), series.end(), std::make_pair(from, 0.0));
-        auto end = std::upper_bound(series.begin(), series.end(), std::make_pair(to, 1e9));
-        const auto inFirst = begin, inLast = end;
-        if (begin != series.begin()) {
-            --begin;
-        }
-        if (end != series.end()) {
-            ++end;
-        }
-        double low = 1e9, high = -1e9;
-        for (auto it = inFirst; it != inLast; ++it) {
-            low = std::min(low, it->second);
-            high = std::max(high, it->second);
-        }
         painter.setFont(font());
         painter.setPen(kStripInk);
         QString description;
-        if (inFirst == inLast) {
+        if (m_overlay.Detecting()) {
+            const int percent = static_cast<int>(std::floor(m_overlay.Progress() * 100));
+            description = review::BeatsDetecting(percent);
+            painter.drawText(rect().adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             description);
+        } else if (!m_overlay.Analysis().m_band.Columns(
+                       MappingOf(m_overlay.Wave()->View(), width()), m_columns)) {
             painter.drawText(rect().adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                              review::RateStripLabel() + QStringLiteral("  --"));
             description = review::RateStripEmpty();
         } else {
-            const int lo = static_cast<int>(std::floor(low));
-            const int hi = static_cast<int>(std::ceil(high));
-            description = review::RateStripDescription(lo, hi);
-            // At least 10 per minute top to bottom, so that steady rates stay flat.
-            const double mid = 0.5 * (low + high);
-            const double span = std::max(10.0, 1.2 * (high - low));
-            const double top = mid + span / 2, bottom = mid - span / 2;
-            const double h = height() - 8;
-            auto y = [&](double bpm) { return 4 + (top - bpm) / (top - bottom) * h; };
-            QPainterPath path;
-            bool bFirst = true;
-            for (auto it = begin; it != end; ++it) {
-                const auto s = static_cast<int64_t>(std::llround(it->first * rate));
-                const QPointF p(view.PixelOfSample(std::clamp<int64_t>(s, view.ViewStart() - 1,
-                                                                       view.ViewEnd() + 1)),
-                                y(it->second));
-                if (bFirst) {
-                    path.moveTo(p);
-                    bFirst = false;
-                } else {
-                    path.lineTo(p);
-                }
-            }
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(kStripLine, 2));
-            painter.drawPath(path);
-            painter.setPen(kStripInk);
-            painter.drawText(QRect(6, 2, 200, height() / 2 - 2), Qt::AlignLeft | Qt::AlignTop,
-                             review::RateStripLabel() + QStringLiteral("  %1").arg(hi));
-            painter.drawText(QRect(6, height() / 2, 200, height() / 2 - 2),
-                             Qt::AlignLeft | Qt::AlignBottom, QString::number(lo));
+            description = PaintBand(painter);
         }
         if (description != accessibleDescription()) {
             setAccessibleDescription(description);
@@ -128,7 +90,57 @@ protected:
     }
 
 private:
+    QString PaintBand(QPainter& painter) {
+        float low = 1e9f, high = -1e9f;
+        for (size_t i = 1; i + 1 < m_columns.size(); ++i) {
+            if (m_columns[i].m_bValue) {
+                low = std::min(low, m_columns[i].m_fLow);
+                high = std::max(high, m_columns[i].m_fHigh);
+            }
+        }
+        const int lo = static_cast<int>(std::floor(low));
+        const int hi = static_cast<int>(std::ceil(high));
+        // At least 10 per minute top to bottom, so that steady rates stay flat.
+        const double mid = 0.5 * (low + high);
+        const double span = std::max(10.0, 1.2 * (high - low));
+        const double top = mid + span / 2, bottom = mid - span / 2;
+        const double h = height() - 8;
+        auto y = [&](double bpm) {
+            return static_cast<int>(std::lround(4 + (top - bpm) / (top - bottom) * h));
+        };
+        m_lines.clear();
+        int previous = -1;  // index of the last column with a value
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const CRateColumn& c = m_columns[i];
+            if (!c.m_bValue) {
+                continue;
+            }
+            // Index 0 and the last stand for the points just outside the view.
+            const int x = i == 0 ? -2 : static_cast<int>(i) - 1 + (i + 1 == m_columns.size());
+            if (previous >= 0 && c.m_bJoined) {
+                const CRateColumn& p = m_columns[static_cast<size_t>(previous)];
+                const int px = previous == 0 ? -2 : previous - 1;
+                const float pMid = 0.5f * (p.m_fLow + p.m_fHigh);
+                const float cMid = 0.5f * (c.m_fLow + c.m_fHigh);
+                m_lines.emplace_back(px, y(std::clamp(cMid, p.m_fLow, p.m_fHigh)), x,
+                                     y(std::clamp(pMid, c.m_fLow, c.m_fHigh)));
+            }
+            m_lines.emplace_back(x, y(c.m_fHigh), x, y(c.m_fLow));
+            previous = static_cast<int>(i);
+        }
+        painter.setPen(QPen(kStripLine, 2));
+        painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+        painter.setPen(kStripInk);
+        painter.drawText(QRect(6, 2, 200, height() / 2 - 2), Qt::AlignLeft | Qt::AlignTop,
+                         review::RateStripLabel() + QStringLiteral("  %1").arg(hi));
+        painter.drawText(QRect(6, height() / 2, 200, height() / 2 - 2),
+                         Qt::AlignLeft | Qt::AlignBottom, QString::number(lo));
+        return review::RateStripDescription(lo, hi);
+    }
+
     CBeatOverlay& m_overlay;
+    std::vector<CRateColumn> m_columns;
+    std::vector<QLine> m_lines;
 };
 
 }  // namespace
@@ -144,24 +156,68 @@ CBeatOverlay::CBeatOverlay(CWaveDataWnd* wave)
     Place();
 }
 
-void CBeatOverlay::Load(const uint16_t* samples, uint32_t count, double rate) {
-    m_beats.Detect(samples, count, rate, EBeatSource::Ecg);
-    BeatsChanged();
+void CBeatOverlay::LoadSource(const CReviewSource& source) {
+    const std::optional<EBeatSource> kind = LoadStored(source);
+    if (!kind) {
+        return;
+    }
+    const double rate = source.SampleRate();
+    std::vector<int64_t> samples;
+    for (double t : DetectSourceBeats(source, *kind)) {
+        samples.push_back(std::llround(t * rate));
+    }
+    CBeatAnalysis analysis;
+    AnalyseBeats(std::move(samples), rate, source.Gaps(), analysis);
+    Detected(source, std::move(analysis));
 }
 
-void CBeatOverlay::LoadSource(const CReviewSource& source) {
+std::optional<EBeatSource> CBeatOverlay::LoadStored(const CReviewSource& source) {
+    m_bDetecting = false;
     const std::optional<EBeatSource> kind = BeatSourceOf(source, source.SelectedSignal());
     if (!kind || source.Empty()) {
         Clear();
-        return;
+        return std::nullopt;
     }
+    m_gaps = source.Gaps();
+    const double rate = static_cast<double>(source.SampleRate());
+    // Corrected beats kept as "R" annotations stand instead of a new detection.
     std::vector<int64_t> samples;
-    for (double t : SourceBeats(source)) {
-        samples.push_back(std::llround(t * source.SampleRate()));
+    if (*kind == EBeatSource::Ecg) {
+        for (double t : BeatAnnotations(source)) {
+            samples.push_back(std::llround(t * rate));
+        }
     }
-    m_beats.Set(std::move(samples), source.Samples(), source.SampleCount(),
-                static_cast<double>(source.SampleRate()), *kind, source.Gaps());
-    BeatsChanged();
+    const bool bStored = !samples.empty();
+    m_beats.Set(std::move(samples), source.Samples(), source.SampleCount(), rate, *kind,
+                source.Gaps());
+    if (bStored) {
+        BeatsChanged();
+        return std::nullopt;
+    }
+    m_analysis = CBeatAnalysis{};
+    m_bDetecting = true;
+    m_dProgress = 0;
+    m_pTicks->hide();
+    m_pStrip->show();
+    Refresh();
+    return kind;
+}
+
+void CBeatOverlay::Detected(const CReviewSource& source, CBeatAnalysis analysis) {
+    m_bDetecting = false;
+    m_gaps = source.Gaps();
+    m_beats.Set(analysis.m_beats, source.Samples(), source.SampleCount(),
+                static_cast<double>(source.SampleRate()), m_beats.Source(), source.Gaps());
+    m_analysis = std::move(analysis);
+    ShowBeats();
+    emit BeatsDetected();
+}
+
+void CBeatOverlay::ShowProgress(double done) {
+    m_dProgress = done;
+    if (m_bDetecting) {
+        m_pStrip->update();
+    }
 }
 
 void CBeatOverlay::StoreInto(CReviewSource& source) const {
@@ -172,19 +228,27 @@ void CBeatOverlay::StoreInto(CReviewSource& source) const {
     StoreBeatAnnotations(source, times);
 }
 
-void CBeatOverlay::Cut(int64_t start, int64_t end, const CReviewSource& source) {
+void CBeatOverlay::Cut(int64_t start, int64_t end, const uint16_t* samples, uint32_t count,
+                       std::vector<CSampleGap> gaps) {
+    m_gaps = std::move(gaps);
     m_beats.Cut(start, end);
-    m_beats.SetSamples(source.Samples(), source.SampleCount(), source.Gaps());
+    m_beats.SetSamples(samples, count, m_gaps);
     BeatsChanged();
 }
 
 void CBeatOverlay::Clear() {
+    m_bDetecting = false;
     m_beats.Clear();
+    m_gaps.clear();
     BeatsChanged();
 }
 
 void CBeatOverlay::BeatsChanged() {
-    m_series = HeartRateSeries(m_beats.Times(), m_beats.GapTimes());
+    AnalyseBeats(m_beats.Samples(), m_beats.Rate(), m_gaps, m_analysis);
+    ShowBeats();
+}
+
+void CBeatOverlay::ShowBeats() {
     const bool bShown = m_beats.Count() > 0;
     m_pTicks->setVisible(bShown);
     m_pStrip->setVisible(bShown);
@@ -210,7 +274,7 @@ bool CBeatOverlay::eventFilter(QObject* watched, QEvent* event) {
             Place();
         } else if ((event->type() == QEvent::MouseButtonPress ||
                     event->type() == QEvent::MouseButtonDblClick) &&
-                   m_pWave->View().SampleCount() > 0) {
+                   m_pWave->View().SampleCount() > 0 && !m_bDetecting) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton &&
                 (mouse->modifiers() & Qt::ControlModifier) != 0) {

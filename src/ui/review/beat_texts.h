@@ -21,6 +21,10 @@ inline QString RateStripLabel() {
 inline QString RateStripDescription(int low, int high) {
     return QStringLiteral("心率 %1–%2 次/分").arg(low).arg(high);
 }
+// While the beats of a recording just opened are being found.
+inline QString BeatsDetecting(int percent) {
+    return QStringLiteral("正在检测心搏… %1%").arg(percent);
+}
 inline QString RateStripEmpty() {
     return QStringLiteral("心率: --");
 }

@@ -15,6 +15,16 @@ struct CMarkTick {
 };
 using CMarkTicks = std::vector<CMarkTick>;
 
+// The ticks' samples in order (they come sorted by onset), for reducing them to pixel columns.
+inline std::vector<int64_t> MarkSamples(const CMarkTicks& marks) {
+    std::vector<int64_t> samples;
+    samples.reserve(marks.size());
+    for (const CMarkTick& mark : marks) {
+        samples.push_back(mark.m_nSample);
+    }
+    return samples;
+}
+
 namespace review {
 inline const QColor kMarkTick(255, 170, 0);
 }

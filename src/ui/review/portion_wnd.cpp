@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "review/overlay_columns.h"
 #include "ui/review/review_colors.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/wave_disp_wnd.h"
@@ -31,6 +32,7 @@ void CPortionWnd::SetSelection(int64_t low, int64_t high) {
 
 void CPortionWnd::SetMarks(CMarkTicks marks) {
     m_marks = std::move(marks);
+    m_markSamples = MarkSamples(m_marks);
     update();
 }
 
@@ -67,10 +69,11 @@ void CPortionWnd::paintEvent(QPaintEvent*) {
     }
     const int64_t total = m_model.Total();
     if (total > 0) {
-        painter.setPen(review::kMarkTick);
-        for (const CMarkTick& mark : m_marks) {
-            const auto x = static_cast<int>(mark.m_nSample * w / total);
-            painter.drawLine(x, t, x, t + (b - t) / 3);
+        // One tick per column that holds any, however many annotations the recording has.
+        const double perPixel = w > 0 ? static_cast<double>(total) / w : 1.0;
+        FirstInColumns({0, perPixel, w}, m_markSamples, m_markColumns);
+        for (const auto& [first, end] : ColumnRuns(m_markColumns)) {
+            painter.fillRect(first, t, end - first, (b - t) / 3 + 1, review::kMarkTick);
         }
     }
 }

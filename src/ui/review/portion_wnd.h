@@ -34,6 +34,8 @@ private:
     CWaveDispWnd* m_pParent;
     CPortionView m_model;
     CMarkTicks m_marks;
+    std::vector<int64_t> m_markSamples;  // ascending, one per tick
+    std::vector<int64_t> m_markColumns;  // per pixel column, the first tick in it or -1
 };
 
 }  // namespace somatrix

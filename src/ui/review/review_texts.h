@@ -220,6 +220,10 @@ inline QString SaveFailed(const QString& reason) {
                             : QStringLiteral("文件打开失败!\n") + reason;
 }
 
+// In the status bar while a file named at start-up opens.
+inline QString Opening() {
+    return QStringLiteral("正在打开 %1…");
+}
 inline QString NotAReviewFile() {
     return QStringLiteral("%1 不是脑电图数据文件，未打开");
 }

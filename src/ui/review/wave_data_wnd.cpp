@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "review/overlay_columns.h"
 #include "ui/review/review_colors.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/wave_disp_wnd.h"
@@ -79,20 +80,31 @@ void CWaveDataWnd::paintEvent(QPaintEvent* event) {
     }
     painter.setPen(review::kWaveCursor);
     painter.drawLine(a, 0, a, height() - 1);
-    for (const CMarkTick& mark : m_marks) {
-        if (mark.m_nSample < m_view.ViewStart() || mark.m_nSample > m_view.ViewEnd()) {
+    // One tick per column that holds any; a label where it does not run into the one before.
+    FirstInColumns({m_view.ViewStart(), m_view.XScale(), width()}, m_markSamples, m_markColumns);
+    for (const auto& [first, end] : ColumnRuns(m_markColumns)) {
+        painter.fillRect(first, 0, end - first, height(), review::kMarkTick);
+    }
+    painter.setPen(review::kMarkTick);
+    const QFontMetrics metrics = painter.fontMetrics();
+    int labelFrom = 0;  // first column a label may start in
+    for (size_t x = 0; x < m_markColumns.size(); ++x) {
+        if (m_markColumns[x] < 0) {
             continue;
         }
-        const int x = m_view.PixelOfSample(mark.m_nSample);
-        painter.setPen(review::kMarkTick);
-        painter.drawLine(x, 0, x, height() - 1);
-        painter.drawText(x + 3, 12, mark.m_strText);
+        const int column = static_cast<int>(x);
+        if (column + 3 >= labelFrom) {
+            const QString& text = m_marks[static_cast<size_t>(m_markColumns[x])].m_strText;
+            painter.drawText(column + 3, 12, text);
+            labelFrom = column + 3 + metrics.horizontalAdvance(text) + 4;
+        }
     }
     PaintCursors(painter);
 }
 
 void CWaveDataWnd::SetMarks(CMarkTicks marks) {
     m_marks = std::move(marks);
+    m_markSamples = MarkSamples(m_marks);
     update();
 }
 

@@ -84,6 +84,8 @@ private:
     double m_dScale = 1.0;
     double m_dOffset = 0.0;
     CMarkTicks m_marks;
+    std::vector<int64_t> m_markSamples;  // ascending, one per tick
+    std::vector<int64_t> m_markColumns;  // per pixel column, the first tick in it or -1
 };
 
 }  // namespace somatrix

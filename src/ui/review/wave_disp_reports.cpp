@@ -3,6 +3,7 @@
 
 #include "report/worksheet_source.h"
 #include "review/review_source.h"
+#include "ui/review/analysis_runner.h"
 #include "ui/review/compare_wnd.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/review_texts.h"
@@ -32,6 +33,8 @@ CWorksheetDialog* CWaveDispWnd::CreateWorksheetDialog() {
         m_pCompare->HasRecording(1)) {
         return m_pCompare->CreateWorksheetDialog();
     }
+    // The page counts the beats: a detection still running is waited for.
+    m_pAnalysis->Wait();
     // The page reads a copy of the recording, which the dialog keeps while it is open.
     auto source = std::make_shared<CReviewSource>(m_source);
     const CWaveView& view = m_pWave->View();

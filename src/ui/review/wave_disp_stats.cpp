@@ -4,6 +4,7 @@
 
 #include "analysis/selection_stats.h"
 #include "report/number_format.h"
+#include "ui/review/beat_overlay.h"
 #include "ui/review/selection_stats_panel.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
@@ -36,14 +37,11 @@ void CWaveDispWnd::LayoutStats() {
     m_pStats->setVisible(m_pBar->width() > 0);
 }
 
-void CWaveDispWnd::SetBeatTimes(std::vector<double> beatTimes) {
-    m_beatTimes = std::move(beatTimes);
-    UpdateStatistics();
-}
-
 void CWaveDispWnd::UpdateStatistics() {
     const uint32_t count = m_source.SampleCount();
-    if (count == 0) {
+    // Until the sums are made (at once for a short recording, in the background for a long
+    // one) the panel waits rather than walk every sample on each step of the view.
+    if (count == 0 || m_sums.Count() != count) {
         m_pStats->Clear();
         return;
     }
@@ -60,8 +58,8 @@ void CWaveDispWnd::UpdateStatistics() {
     input.m_dScale = m_source.Physical(1) - input.m_dOffset;
     input.m_pBeatTimes = &m_beatTimes;
     input.m_pGaps = &m_source.Gaps();
-    m_pStats->SetStats(ComputeSelectionStats(input), selected,
-                       review::ValueDecimals(input.m_dScale, input.m_dOffset),
+    m_pStats->SetStats(ComputeSelectionStats(input, m_sums, m_pBeats->Analysis().m_rhythm),
+                       selected, review::ValueDecimals(input.m_dScale, input.m_dOffset),
                        QString::fromStdString(m_source.Unit()));
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -19,6 +20,7 @@
 #include "review/review_file.h"
 #include "review/ruler_labels.h"
 #include "review/source_load.h"
+#include "ui/review/analysis_runner.h"
 #include "ui/review/beat_overlay.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/portion_wnd.h"
@@ -71,12 +73,45 @@ CWaveDispWnd::CWaveDispWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pBar, &CWaveInfoBar::RemoveMarkClicked, this, &CWaveDispWnd::RemoveMark);
     connect(m_pBar, &CWaveInfoBar::ExportCsvClicked, this, &CWaveDispWnd::ExportCsv);
     m_pBeats = new CBeatOverlay(m_pWave);
-    connect(m_pBeats, &CBeatOverlay::BeatsEdited, this,
-            [this] { SetBeatTimes(m_pBeats->Beats().Times()); });
+    connect(m_pBeats, &CBeatOverlay::BeatsEdited, this, &CWaveDispWnd::BeatsUpdated);
+    m_pAnalysis = new CAnalysisRunner(this);
+    connect(m_pAnalysis, &CAnalysisRunner::Progress, m_pBeats, &CBeatOverlay::ShowProgress);
+    connect(m_pAnalysis, &CAnalysisRunner::Finished, this, &CWaveDispWnd::AnalysisFinished);
     Layout();
 }
 
-CWaveDispWnd::~CWaveDispWnd() = default;
+CWaveDispWnd::~CWaveDispWnd() {
+    // The analysis reads m_source, which goes before the children do.
+    m_pAnalysis->Cancel();
+}
+
+bool CWaveDispWnd::Analysing() const {
+    return m_pAnalysis->Running();
+}
+
+void CWaveDispWnd::StartAnalysis() {
+    m_pAnalysis->Cancel();
+    m_sums.Clear();
+    const std::optional<EBeatSource> detect = m_pBeats->LoadStored(m_source);
+    m_pAnalysis->Start(m_source, detect);
+}
+
+void CWaveDispWnd::AnalysisFinished() {
+    std::unique_ptr<CRecordingAnalysis> result = m_pAnalysis->Take();
+    if (!result) {
+        return;
+    }
+    m_sums = std::move(result->m_sums);
+    if (result->m_bDetected) {
+        m_pBeats->Detected(m_source, std::move(result->m_beats));
+    }
+    BeatsUpdated();
+}
+
+void CWaveDispWnd::BeatsUpdated() {
+    m_beatTimes = m_pBeats->Analysis().m_times;
+    UpdateStatistics();
+}
 
 void CWaveDispWnd::OpenWaveFile() {
     const QString path = AskFilePath(this, FileRequest(false));
@@ -168,11 +203,13 @@ QStringList CWaveDispWnd::ReviewFileLosses() const {
 }
 
 void CWaveDispWnd::LoadWaveFile(const QString& path) {
+    // Nothing may read the old samples while the load replaces them.
+    m_pAnalysis->Cancel();
     const CSourceLoadOutcome outcome =
         LoadReviewSource(QFile::encodeName(path).toStdString(), m_source);
     if (outcome.m_result == ESourceLoad::kLoaded) {
         m_strPath = path;
-        m_pBeats->LoadSource(m_source);
+        StartAnalysis();
         ShowRecording();
         m_pWave->setFocus(Qt::OtherFocusReason);
         if (outcome.m_bRepaired) {
@@ -190,6 +227,14 @@ void CWaveDispWnd::LoadWaveFile(const QString& path) {
         // No box for a file of another kind, but a word where the operator looks.
         frame->statusBar()->showMessage(review::NotAReviewFile().arg(QFileInfo(path).fileName()));
     }
+}
+
+void CWaveDispWnd::LoadWaveFileWhenShown(const QString& path) {
+    m_strPending = path;
+    if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+        frame->statusBar()->showMessage(review::Opening().arg(QFileInfo(path).fileName()));
+    }
+    update();
 }
 
 void CWaveDispWnd::ShowStatus(const QString& text) {
@@ -215,7 +260,7 @@ void CWaveDispWnd::ShowRecording() {
     }
     m_pBar->SetSignals(labels, static_cast<int>(m_source.SelectedSignal()));
     ShowMarks();
-    SetBeatTimes(m_pBeats->Beats().Times());
+    m_beatTimes = m_pBeats->Analysis().m_times;
 }
 
 void CWaveDispWnd::ShowMarks(int current) {
@@ -236,8 +281,9 @@ void CWaveDispWnd::ChooseSignal(int index) {
     if (index < 0 || static_cast<size_t>(index) == m_source.SelectedSignal()) {
         return;
     }
+    m_pAnalysis->Cancel();
     m_source.SelectSignal(static_cast<size_t>(index));
-    m_pBeats->LoadSource(m_source);
+    StartAnalysis();
     ShowRecording();
 }
 
@@ -322,6 +368,8 @@ void CWaveDispWnd::ExportCsv() {
 }
 
 void CWaveDispWnd::ClearWindows() {
+    m_pAnalysis->Cancel();
+    m_sums.Clear();
     m_pPortion->SetTotal(0);
     m_pWave->SetGaps({});
     m_pWave->SetData(nullptr, 0);
@@ -366,8 +414,18 @@ void CWaveDispWnd::CutSelection(int64_t start, int64_t end) {
     const int64_t count = m_source.SampleCount();
     start = std::clamp<int64_t>(start, 0, count);
     end = std::clamp<int64_t>(end, start, count);
+    // A detection cut short starts again on what is left.
+    const bool bDetecting = m_pBeats->Detecting();
+    m_pAnalysis->Cancel();
+    m_sums.Clear();
     m_source.CutSamples(static_cast<uint32_t>(start), static_cast<uint32_t>(end));
-    m_pBeats->Cut(start, end, m_source);
+    std::optional<EBeatSource> detect;
+    if (bDetecting) {
+        detect = m_pBeats->LoadStored(m_source);
+    } else {
+        m_pBeats->Cut(start, end, m_source.Samples(), m_source.SampleCount(), m_source.Gaps());
+    }
+    m_pAnalysis->Start(m_source, detect);
     ShowRecording();
 }
 
@@ -409,6 +467,15 @@ void CWaveDispWnd::Layout() {
 void CWaveDispWnd::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), review::kDisplayBackground);
+    if (!m_strPending.isEmpty()) {
+        QTimer::singleShot(0, this, [this, path = m_strPending] {
+            if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+                frame->statusBar()->clearMessage();
+            }
+            LoadWaveFile(path);
+        });
+        m_strPending.clear();
+    }
 }
 
 }  // namespace somatrix

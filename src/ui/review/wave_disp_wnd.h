@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/range_sums.h"
 #include "review/review_source.h"
 
 namespace somatrix {
 
+class CAnalysisRunner;
 class CBeatOverlay;
 class CWaveDataWnd;
 class CPortionWnd;
@@ -33,6 +35,9 @@ public:
     // Replaces the review recording by the file's contents (also used for a file named on the
     // command line). A file that is not loaded leaves every review window empty.
     void LoadWaveFile(const QString& path);
+    // LoadWaveFile after this window's next paint (a file named at start-up): the window shows
+    // first, with the file's name in the status bar while it opens.
+    void LoadWaveFileWhenShown(const QString& path);
 
     // Coordination, called by the children.
     void SetViewInfo(int64_t start, int64_t end, double yScale, double xScale);
@@ -71,7 +76,9 @@ public:
     void CopyStatistics();
     // Beat times of the recording in seconds from its first sample, for the statistics.
     const std::vector<double>& BeatTimes() const { return m_beatTimes; }
-    void SetBeatTimes(std::vector<double> beatTimes);
+    // Whether the statistics' sums and the beats of the recording shown are still being made
+    // (off the window's thread; the overlay shows the progress).
+    bool Analysing() const;
 
     // "对比两段记录…": the comparison window with this recording first (when one is open) and a
     // second one asked for (wave_disp_reports.cpp).
@@ -96,6 +103,13 @@ private:
     void ShowRecording();
     // Every window back to its state before any recording.
     void ClearWindows();
+    // The shown signal's stored beats now, the statistics' sums and any detection off the
+    // window's thread (after a load or a choice of signal).
+    void StartAnalysis();
+    // The analysis arrived: sums and detected beats are taken, the statistics made once.
+    void AnalysisFinished();
+    // The beats changed (detected, edited, cut): the statistics follow.
+    void BeatsUpdated();
     // Ticks and list of the annotations after any change.
     void ShowMarks(int current = -1);
     void ShowStatus(const QString& text);
@@ -113,7 +127,10 @@ private:
     CWaveInfoBar* m_pBar;
     CSelectionStatsPanel* m_pStats;
     std::vector<double> m_beatTimes;
-    QString m_strPath;  // the file shown, for the worksheet and the comparison
+    CRangeSums m_sums;  // of the shown signal's samples, once the analysis is done
+    CAnalysisRunner* m_pAnalysis;
+    QString m_strPending;  // to open after the next paint
+    QString m_strPath;     // the file shown, for the worksheet and the comparison
     CCompareWnd* m_pCompare = nullptr;
     CBeatOverlay* m_pBeats;
 };

@@ -235,7 +235,9 @@ bool CSomatrixApp::InitInstance() {
     ShowFitted(*m_pFrame, QSize(kInitialWidth, kInitialHeight));
 
     if (!m_options.m_strFile.isEmpty()) {
-        m_pFrame->View()->OpenReviewFile(m_options.m_strFile);
+        // Opened once the event loop runs and the window has painted, so the window shows at
+        // once however long the recording.
+        m_pFrame->View()->OpenReviewFileWhenShown(m_options.m_strFile);
     }
     m_pDriver = std::make_unique<CDemoDriver>(*m_pFrame, m_options.m_script, *m_pDevices);
     m_pDriver->Start();
