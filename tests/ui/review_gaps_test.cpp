@@ -58,6 +58,7 @@ private slots:
         disp.resize(1204, 700);
         disp.show();
         disp.LoadWaveFile(path);
+        QTRY_VERIFY(!disp.Analysing());  // the beats are found off the window's thread
         const CBeatList& beats = disp.BeatOverlay()->Beats();
         QVERIFY(beats.Count() > 100);
         for (int64_t b : beats.Samples()) {

@@ -89,6 +89,7 @@ private slots:
         frame.View()->OpenReviewFile(kSimFile);
         CWaveDispWnd& disp = frame.View()->ReviewDisplay();
         QVERIFY(disp.isVisible());
+        QTRY_VERIFY(!disp.Analysing());  // the statistics wait for their sums
         // The statistics, beside the bar's boxes on a wide screen, go under them here and read
         // whole.
         auto* stats = disp.findChild<CSelectionStatsPanel*>();
