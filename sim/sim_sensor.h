@@ -34,6 +34,9 @@ struct CSensorConfig {
     uint64_t m_nLatencyNs = 3000000;  // from a request's last byte to the reply being ready
     bool m_bSilent = false;           // never answers anything, never measures
     CSimConditions m_conditions;      // noise, artefacts, ectopic beats, exercise
+    // The sensor's crystal runs this many parts per million fast (negative: slow): its frames
+    // come that much more often than its nominal rate says.
+    double m_fClockPpm = 0;
 };
 
 class CSimSensor {
@@ -77,6 +80,9 @@ protected:
     // Big-endian 16-bit payload helper.
     static void Put16(std::vector<uint8_t>& payload, int value);
     static double Seconds(uint64_t ns) { return static_cast<double>(ns) / 1e9; }
+    // The sensor's own clock against the bus's (the true time of the subject).
+    uint64_t OwnNs(uint64_t busNs) const;
+    uint64_t BusNs(uint64_t ownNs) const;
 
     CPhysiology m_phys;
     bool m_bRunning = false;
