@@ -22,7 +22,7 @@ constexpr char kUsage[] =
     "       somatrix-cli report FILE -o OUT.pdf [--name N] [--class C] [--date D]\n"
 #endif
 #ifdef SOMATRIX_WITH_PLATFORM
-    "       somatrix-cli scan [--port NAME]... [--slow]\n"
+    "       somatrix-cli scan [--port NAME]... [--slow] [--all]\n"
     "       somatrix-cli record --port NAME --sensor TT --seconds S [--parsed FILE | --raw FILE]\n"
     "                           [--gain G] [--mode M] [--trace] [--stats]\n"
     "                           [--edf FILE [--mark SECONDS:TEXT]...]\n"
