@@ -18,6 +18,9 @@ constexpr double kMaxRateError = 0.02;
 // Refitting walks the window; once it holds this many points, it is refitted every this many
 // batches (a quarter to a half second of arrivals) instead of at every query.
 constexpr size_t kRefitEvery = 32;
+// Arrivals closer than this are one batch (the samples of one receive event, decoded one after
+// the other).
+constexpr double kSameBatchSec = 0.0005;
 
 }  // namespace
 
@@ -36,6 +39,12 @@ void CSampleClock::Add(int64_t arrivalNs, uint32_t count) {
     }
     m_nSamples += count;
     const double sec = static_cast<double>(arrivalNs - m_nOriginNs) * 1e-9;
+    if (!m_points.empty() && sec - m_points.back().m_fSec < kSameBatchSec) {
+        // Samples handed over one by one from one batch: the batch's last sample is its point.
+        m_points.back() = {static_cast<double>(m_nSamples - 1), sec};
+        m_bDirty = m_bDirty || m_points.size() < 2 * kRefitEvery;
+        return;
+    }
     m_points.push_back({static_cast<double>(m_nSamples - 1), sec});
     while (m_points.size() > 2 && m_points.front().m_fSec < sec - kWindowSec) {
         m_points.pop_front();
