@@ -26,6 +26,9 @@ int RunReport(const std::vector<std::string>& args);
 #ifdef SOMATRIX_WITH_PLATFORM
 int RunScan(const std::vector<std::string>& args);
 int RunRecord(const std::vector<std::string>& args);
+// record with two to four --port/--sensor pairs: a session recorded into one EDF+ file.
+bool IsSessionRecord(const std::vector<std::string>& args);
+int RunSessionRecord(const std::vector<std::string>& args);
 // Where the program looks for "Somatrix.ini" and writes its logs.
 int RunPaths(const std::vector<std::string>& args);
 // The scan button on the given ports (empty: the machine's candidate ports).

@@ -27,6 +27,9 @@ constexpr char kUsage[] =
     "                           [--gain G] [--mode M] [--trace] [--stats]\n"
     "                           [--edf FILE [--mark SECONDS:TEXT]...]\n"
     "                           [--reconnect [--reconnect-timeout S]]\n"
+    "       somatrix-cli record --port P1 --sensor T1 --port P2 --sensor T2 [... up to four]\n"
+    "                           --seconds S --edf FILE [--mark SECONDS:TEXT]... [--stats]\n"
+    "                           [--parsed FILE|FOLDER]... [--raw FILE|FOLDER]... [--reconnect]\n"
     "       somatrix-cli paths\n"
 #endif
     ;
