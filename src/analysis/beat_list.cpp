@@ -5,23 +5,28 @@
 
 namespace somatrix {
 
-void CBeatList::Detect(const uint16_t* samples, uint32_t count, double rate, EBeatSource source) {
+void CBeatList::Detect(const uint16_t* samples, uint32_t count, double rate, EBeatSource source,
+                       std::vector<CSampleGap> gaps) {
     m_pSamples = samples;
     m_nCount = samples ? count : 0;
     m_fRate = rate > 0 ? rate : 200;
     m_eSource = source;
-    m_beats = DetectBeats(samples, m_nCount, m_fRate, source);
+    m_gaps = std::move(gaps);
+    m_beats = DetectBeatsBetweenGaps(m_nCount, m_gaps, m_fRate, source,
+                                     [&](int64_t i) { return static_cast<double>(samples[i]); });
     m_bEdited = false;
 }
 
 void CBeatList::Set(std::vector<int64_t> beats, const uint16_t* samples, uint32_t count,
-                    double rate, EBeatSource source) {
+                    double rate, EBeatSource source, std::vector<CSampleGap> gaps) {
     m_pSamples = samples;
     m_nCount = samples ? count : 0;
     m_fRate = rate > 0 ? rate : 200;
     m_eSource = source;
+    m_gaps = std::move(gaps);
     std::sort(beats.begin(), beats.end());
     beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+    std::erase_if(beats, [&](int64_t b) { return InGap(m_gaps, b); });
     m_beats = std::move(beats);
     m_bEdited = false;
 }
@@ -30,6 +35,7 @@ void CBeatList::Clear() {
     m_beats.clear();
     m_pSamples = nullptr;
     m_nCount = 0;
+    m_gaps.clear();
     m_bEdited = false;
 }
 
@@ -37,15 +43,24 @@ int64_t CBeatList::Snap(int64_t sample) const {
     if (!m_pSamples || m_nCount == 0) {
         return sample;
     }
-    const auto last = static_cast<int64_t>(m_nCount) - 1;
+    // The search stays within the stretch of data that holds `sample`.
+    int64_t first = 0;
+    int64_t last = static_cast<int64_t>(m_nCount) - 1;
+    for (const auto& [a, b] : DataRuns(m_gaps, m_nCount)) {
+        if (sample < b) {
+            first = a;
+            last = b - 1;
+            break;
+        }
+    }
     const int64_t reach = std::max<int64_t>(1, std::llround(0.06 * m_fRate));
     const int64_t d = std::max<int64_t>(1, std::llround(0.04 * m_fRate));
     auto at = [&](int64_t i) {
-        return static_cast<double>(m_pSamples[std::clamp<int64_t>(i, 0, last)]);
+        return static_cast<double>(m_pSamples[std::clamp<int64_t>(i, first, last)]);
     };
-    int64_t best = std::clamp<int64_t>(sample, 0, last);
+    int64_t best = std::clamp<int64_t>(sample, first, last);
     double bestScore = -1;
-    for (int64_t i = std::max<int64_t>(0, sample - reach); i <= std::min(last, sample + reach);
+    for (int64_t i = std::max<int64_t>(first, sample - reach); i <= std::min(last, sample + reach);
          ++i) {
         // The same fiducial points as the detector's.
         const double score = m_eSource == EBeatSource::Ecg
@@ -69,11 +84,15 @@ int CBeatList::Toggle(int64_t sample, int64_t tolerance) {
         (nearest == m_beats.end() || sample - *(it - 1) < *nearest - sample)) {
         nearest = it - 1;
     }
-    m_bEdited = true;
     if (nearest != m_beats.end() && std::abs(*nearest - sample) <= tolerance) {
         m_beats.erase(nearest);
+        m_bEdited = true;
         return -1;
     }
+    if (InGap(m_gaps, sample)) {
+        return 0;
+    }
+    m_bEdited = true;
     const int64_t beat = Snap(sample);
     auto at = std::lower_bound(m_beats.begin(), m_beats.end(), beat);
     if (at == m_beats.end() || *at != beat) {

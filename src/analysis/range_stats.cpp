@@ -1,40 +1,67 @@
 #include "analysis/range_stats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+
+#include "analysis/data_gaps.h"
 
 namespace somatrix {
 
 CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end, double sampleRate,
-                              double scale, double offset) {
+                              double scale, double offset, const std::vector<CSampleGap>* gaps) {
     CRangeStats stats;
     if (samples == nullptr || end <= begin) {
         return stats;
     }
-    const size_t n = end - begin;
-    stats.m_nSamples = n;
-    stats.m_dDurationSec = sampleRate > 0.0 ? double(n) / sampleRate : 0.0;
+    stats.m_dDurationSec = sampleRate > 0.0 ? double(end - begin) / sampleRate : 0.0;
+    // The stretches with data inside [begin, end).
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    if (gaps == nullptr || gaps->empty()) {
+        runs.emplace_back(int64_t(begin), int64_t(end));
+    } else {
+        for (auto [a, b] : DataRuns(*gaps, int64_t(end))) {
+            a = std::max(a, int64_t(begin));
+            if (b > a) {
+                runs.emplace_back(a, b);
+            }
+        }
+    }
+    size_t n = 0;
     // Raw sums are exact in 64 bits (65535 * 2^47 samples); the spread is taken about the mean
     // in a second pass so that a large offset costs no precision.
     uint64_t sum = 0;
-    uint16_t lo = samples[begin];
-    uint16_t hi = samples[begin];
-    for (size_t i = begin; i < end; ++i) {
-        const uint16_t v = samples[i];
-        sum += v;
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
+    uint16_t lo = 0xFFFF;
+    uint16_t hi = 0;
+    for (const auto& [a, b] : runs) {
+        n += size_t(b - a);
+        for (int64_t i = a; i < b; ++i) {
+            const uint16_t v = samples[i];
+            sum += v;
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    }
+    stats.m_nSamples = n;
+    if (n == 0) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        stats.m_dMin = stats.m_dMax = stats.m_dMean = stats.m_dStdDev = none;
+        return stats;
     }
     const double rawMean = double(sum) / double(n);
     double squares = 0.0;
-    for (size_t i = begin; i < end; ++i) {
-        const double d = double(samples[i]) - rawMean;
-        squares += d * d;
+    for (const auto& [a, b] : runs) {
+        for (int64_t i = a; i < b; ++i) {
+            const double d = double(samples[i]) - rawMean;
+            squares += d * d;
+        }
     }
     const double rawStdDev = n > 1 ? std::sqrt(squares / double(n - 1)) : 0.0;
-    const double a = lo * scale + offset;
-    const double b = hi * scale + offset;
-    stats.m_dMin = a < b ? a : b;
-    stats.m_dMax = a < b ? b : a;
+    const double x = lo * scale + offset;
+    const double y = hi * scale + offset;
+    stats.m_dMin = x < y ? x : y;
+    stats.m_dMax = x < y ? y : x;
     stats.m_dMean = rawMean * scale + offset;
     stats.m_dStdDev = rawStdDev * std::fabs(scale);
     return stats;

@@ -26,33 +26,50 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-std::vector<CRrInterval> ClassifyRr(const std::vector<double>& beatTimesSec) {
+std::vector<CRrInterval> ClassifyRr(const std::vector<double>& beatTimesSec,
+                                    const CTimeGaps& gaps) {
     std::vector<CRrInterval> intervals;
     if (beatTimesSec.size() < 2) {
         return intervals;
     }
     std::vector<double> raw(beatTimesSec.size() - 1);
+    std::vector<bool> across(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         raw[i] = 1000.0 * (beatTimesSec[i + 1] - beatTimesSec[i]);
+        across[i] = CrossesGap(gaps, beatTimesSec[i], beatTimesSec[i + 1]);
     }
     intervals.reserve(raw.size());
     std::vector<double> around;
+    // The intervals between two gaps form a run; medians look only within the run.
+    size_t runStart = 0;
+    size_t runEnd = 0;
     for (size_t i = 0; i < raw.size(); ++i) {
-        const size_t first = i >= kMedianHalf ? i - kMedianHalf : 0;
-        const size_t last = std::min(raw.size() - 1, i + kMedianHalf);
+        if (across[i]) {
+            intervals.push_back({beatTimesSec[i + 1], raw[i], false, true});
+            continue;
+        }
+        if (i >= runEnd) {
+            runStart = i;
+            runEnd = i;
+            while (runEnd < raw.size() && !across[runEnd]) {
+                ++runEnd;
+            }
+        }
+        const size_t first = std::max(runStart, i >= kMedianHalf ? i - kMedianHalf : 0);
+        const size_t last = std::min(runEnd - 1, i + kMedianHalf);
         around.assign(raw.begin() + static_cast<std::ptrdiff_t>(first),
                       raw.begin() + static_cast<std::ptrdiff_t>(last) + 1);
         const double median = Median(around);
         const bool bNormal = raw[i] >= kShortestMs && raw[i] <= kLongestMs &&
                              std::abs(raw[i] - median) <= kBand * median;
-        intervals.push_back({beatTimesSec[i + 1], raw[i], bNormal});
+        intervals.push_back({beatTimesSec[i + 1], raw[i], bNormal, false});
     }
     return intervals;
 }
 
-std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec) {
+std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec, const CTimeGaps& gaps) {
     std::vector<double> normal;
-    for (const CRrInterval& rr : ClassifyRr(beatTimesSec)) {
+    for (const CRrInterval& rr : ClassifyRr(beatTimesSec, gaps)) {
         if (rr.m_bNormal) {
             normal.push_back(rr.m_dMs);
         }
@@ -60,10 +77,10 @@ std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec) {
     return normal;
 }
 
-CRhythmStats ComputeRhythm(const std::vector<double>& beatTimesSec) {
+CRhythmStats ComputeRhythm(const std::vector<double>& beatTimesSec, const CTimeGaps& gaps) {
     CRhythmStats stats;
     stats.m_nBeats = beatTimesSec.size();
-    const std::vector<CRrInterval> intervals = ClassifyRr(beatTimesSec);
+    const std::vector<CRrInterval> intervals = ClassifyRr(beatTimesSec, gaps);
     double sum = 0, shortest = INFINITY, longest = 0;
     size_t n = 0;
     double diffSquares = 0;
@@ -105,9 +122,10 @@ CRhythmStats ComputeRhythm(const std::vector<double>& beatTimesSec) {
     return stats;
 }
 
-std::vector<std::pair<double, double>> HeartRateSeries(const std::vector<double>& beatTimesSec) {
+std::vector<std::pair<double, double>> HeartRateSeries(const std::vector<double>& beatTimesSec,
+                                                       const CTimeGaps& gaps) {
     std::vector<std::pair<double, double>> series;
-    for (const CRrInterval& rr : ClassifyRr(beatTimesSec)) {
+    for (const CRrInterval& rr : ClassifyRr(beatTimesSec, gaps)) {
         if (rr.m_bNormal) {
             series.emplace_back(rr.m_dEndSec, 60000.0 / rr.m_dMs);
         }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/data_gaps.h"
+
 namespace somatrix {
 
 struct CRhythmStats {  // NaN (or 0 beats) where undefined
@@ -23,18 +25,24 @@ struct CRhythmStats {  // NaN (or 0 beats) where undefined
 struct CRrInterval {
     double m_dEndSec = 0;  // time of the beat that ends the interval
     double m_dMs = 0;
-    bool m_bNormal = false;  // counted in the rate and the variability
+    bool m_bNormal = false;     // counted in the rate and the variability
+    bool m_bAcrossGap = false;  // spans "no data": no RR interval at all
 };
 
 // Every interval between successive beats, each marked normal or not by the rule above.
-std::vector<CRrInterval> ClassifyRr(const std::vector<double>& beatTimesSec);
+// `gaps`: the recording's stretches without data (GapTimes), in the beat times' seconds.
+std::vector<CRrInterval> ClassifyRr(const std::vector<double>& beatTimesSec,
+                                    const CTimeGaps& gaps = {});
 // Beat times in seconds (ascending) -> the normal RR intervals in ms.
-std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec);
+std::vector<double> RrIntervalsMs(const std::vector<double>& beatTimesSec,
+                                  const CTimeGaps& gaps = {});
 // Mean rate from the mean normal interval; minimum and maximum from single normal intervals;
 // SDNN the sample standard deviation of the normal intervals; RMSSD over pairs of adjacent
 // normal intervals.
-CRhythmStats ComputeRhythm(const std::vector<double>& beatTimesSec);
+CRhythmStats ComputeRhythm(const std::vector<double>& beatTimesSec, const CTimeGaps& gaps = {});
 // Heart rate over time for a strip: one (time s, bpm) point per normal interval, at its end.
-std::vector<std::pair<double, double>> HeartRateSeries(const std::vector<double>& beatTimesSec);
+// A plot joins two successive points only when CrossesGap(gaps, first, second) is false.
+std::vector<std::pair<double, double>> HeartRateSeries(const std::vector<double>& beatTimesSec,
+                                                       const CTimeGaps& gaps = {});
 
 }  // namespace somatrix

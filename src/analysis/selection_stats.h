@@ -20,9 +20,10 @@ struct CSelectionStats {
     double m_dRmssdMs = std::numeric_limits<double>::quiet_NaN();
 };
 
-// A stretch [begin, end) of samples at `sampleRate`, value = raw * scale + offset, and the beat
+// A stretch [begin, end) of samples at `sampleRate`, value = raw * scale + offset, the beat
 // times of the whole recording in seconds from its first sample (ascending; empty when the
-// recording has no beats).
+// recording has no beats), and the recording's samples without data (none when null): they
+// count in no value, and no RR interval reaches across them.
 struct CSelectionInput {
     const uint16_t* m_pSamples = nullptr;
     size_t m_nBegin = 0;
@@ -31,6 +32,7 @@ struct CSelectionInput {
     double m_dScale = 1.0;
     double m_dOffset = 0.0;
     const std::vector<double>* m_pBeatTimes = nullptr;
+    const std::vector<CSampleGap>* m_pGaps = nullptr;
 };
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "analysis/data_gaps.h"
+
 namespace somatrix {
 
 namespace {
@@ -49,16 +51,10 @@ std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource k
     if (count == 0 || source.SampleRate() == 0) {
         return beats;
     }
-    CBeatDetector detector(kind, static_cast<double>(source.SampleRate()));
     const uint16_t* samples = source.Samples();
-    std::vector<int64_t> found;
-    int64_t beat = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (detector.AddSample(source.Physical(samples[i]), &beat)) {
-            found.push_back(beat);
-        }
-    }
-    detector.Finish(found);
+    const std::vector<int64_t> found =
+        DetectBeatsBetweenGaps(count, source.Gaps(), static_cast<double>(source.SampleRate()), kind,
+                               [&](int64_t i) { return source.Physical(samples[i]); });
     beats.reserve(found.size());
     for (int64_t b : found) {
         beats.push_back(source.SampleSeconds(static_cast<uint32_t>(b)));
@@ -87,6 +83,9 @@ std::vector<double> SourceBeats(const CReviewSource& source, bool* fromAnnotatio
     }
     if (*kind == EBeatSource::Ecg) {
         std::vector<double> stored = BeatAnnotations(source);
+        // A beat stored inside "no data" (by an older version, or by hand) cannot be one.
+        const CTimeGaps gaps = GapTimes(source.Gaps(), static_cast<double>(source.SampleRate()));
+        std::erase_if(stored, [&](double t) { return InGap(gaps, t); });
         if (!stored.empty()) {
             if (fromAnnotations) {
                 *fromAnnotations = true;

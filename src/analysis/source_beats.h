@@ -18,13 +18,14 @@ inline constexpr char kBeatAnnotation[] = "R";
 
 // The detector for signal `k`, or none for a signal without beats (temperature, SpO2 ...).
 std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k);
-// Runs the detector over the shown signal (its physical values): beat times in seconds from
-// the recording's start.
+// Runs the detector over the shown signal (its physical values), afresh over each stretch
+// between its gaps: beat times in seconds from the recording's start, none inside a gap.
 std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource kind);
 // The onsets of the "R" annotations, ascending.
 std::vector<double> BeatAnnotations(const CReviewSource& source);
-// The beats of the shown signal: its "R" annotations when it is an ECG that has them, else
-// detected. `fromAnnotations` tells which. Empty for a signal without beats.
+// The beats of the shown signal: its "R" annotations when it is an ECG that has them (those
+// inside a gap left out), else detected. `fromAnnotations` tells which. Empty for a signal without
+// beats.
 std::vector<double> SourceBeats(const CReviewSource& source, bool* fromAnnotations = nullptr);
 // Replaces the "R" annotations by one per beat (other annotations stay).
 void StoreBeatAnnotations(CReviewSource& source, const std::vector<double>& beatsSec);

@@ -1,11 +1,13 @@
 // somatrix-cli beats: the beats of a recording (review file or EDF+) with the heart rate and its
 // variability, without a window. A review file's signal is taken as ECG; EDF+ signals say what
-// they are by their labels; "R" annotations, where a recording has them, are its beats.
+// they are by their labels; "R" annotations, where a recording has them, are its beats. Stretches
+// without data hold no beat and break the intervals.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "analysis/data_gaps.h"
 #include "analysis/rhythm.h"
 #include "analysis/source_beats.h"
 #include "cli/cli_args.h"
@@ -77,7 +79,9 @@ int RunBeats(const std::vector<std::string>& args) {
     for (double t : beats) {
         std::printf("beat %.3f\n", t);
     }
-    const CRhythmStats stats = ComputeRhythm(beats);
+    // No interval reaches across a stretch without data (a pause, an unplugged sensor).
+    const CRhythmStats stats =
+        ComputeRhythm(beats, GapTimes(source.Gaps(), static_cast<double>(source.SampleRate())));
     std::printf("beats %zu\n", stats.m_nBeats);
     PrintFigure("hr_mean", stats.m_dHrMean);
     PrintFigure("hr_min", stats.m_dHrMin);

@@ -112,7 +112,35 @@ void DrawTimeRuler(QPainter& p, const QRect& plot, double t0, double t1, bool la
     }
 }
 
-// The view's trace: the smallest and largest value of each column, joined column to column.
+// The smallest and largest of samples [a, b) that hold data; false when none does. `k` is the
+// first gap that may end after `a`, carried on from one call to the next as `a` grows.
+bool DataMinMax(const CWorksheetRecording& r, int64_t a, int64_t b, size_t& k, uint16_t& lo,
+                uint16_t& hi) {
+    const std::vector<CSampleGap>& gaps = r.m_gaps;
+    bool any = false;
+    while (a < b) {
+        while (k < gaps.size() && int64_t(gaps[k].m_nEnd) <= a) {
+            ++k;
+        }
+        int64_t stop = b;
+        if (k < gaps.size()) {
+            if (int64_t(gaps[k].m_nStart) <= a) {
+                a = gaps[k].m_nEnd;
+                continue;
+            }
+            stop = std::min<int64_t>(b, gaps[k].m_nStart);
+        }
+        const auto [l, h] = std::minmax_element(r.m_pSamples + a, r.m_pSamples + stop);
+        lo = any ? std::min(lo, *l) : *l;
+        hi = any ? std::max(hi, *h) : *h;
+        any = true;
+        a = stop;
+    }
+    return any;
+}
+
+// The view's trace: the smallest and largest value of each column, joined column to column; the
+// line breaks where the recording holds no data.
 void DrawTrace(QPainter& p, const QRect& plot, const CWorksheetRecording& r, int64_t v0, int64_t v1,
                const CValueAxis& axis) {
     const int64_t n = v1 - v0;
@@ -122,21 +150,34 @@ void DrawTrace(QPainter& p, const QRect& plot, const CWorksheetRecording& r, int
         return plot.bottom() - (v - axis.m_dLow) / (axis.m_dHigh - axis.m_dLow) * plot.height();
     };
     QPainterPath path;
+    bool bJoin = false;
+    size_t k = 0;
+    uint16_t lo = 0;
+    uint16_t hi = 0;
     if (n <= columns) {
         for (int64_t i = 0; i < n; ++i) {
+            if (!DataMinMax(r, v0 + i, v0 + i + 1, k, lo, hi)) {
+                bJoin = false;
+                continue;
+            }
             const QPointF point(
                 plot.left() + double(i) * plot.width() / double(std::max<int64_t>(n - 1, 1)),
-                y(r.m_pSamples[v0 + i]));
-            i == 0 ? path.moveTo(point) : path.lineTo(point);
+                y(lo));
+            bJoin ? path.lineTo(point) : path.moveTo(point);
+            bJoin = true;
         }
     } else {
         for (int c = 0; c < columns; ++c) {
             const int64_t a = v0 + n * c / columns;
             const int64_t b = std::max(a + 1, v0 + n * (c + 1) / columns);
-            const auto [lo, hi] = std::minmax_element(r.m_pSamples + a, r.m_pSamples + b);
+            if (!DataMinMax(r, a, b, k, lo, hi)) {
+                bJoin = false;
+                continue;
+            }
             const double x = plot.left() + c;
-            c == 0 ? path.moveTo(x, y(*lo)) : path.lineTo(x, y(*lo));
-            path.lineTo(x, y(*hi));
+            bJoin ? path.lineTo(x, y(lo)) : path.moveTo(x, y(lo));
+            path.lineTo(x, y(hi));
+            bJoin = true;
         }
     }
     p.setPen(QPen(kTrace, 2));
@@ -165,10 +206,13 @@ void DrawPlot(QPainter& p, int top, const CWorksheetRecording& r) {
                report::HeartRateCaption());
     const QRect strip(kRulerWidth, stripTop + 60, kWidth - kRulerWidth, 260);
     std::vector<QPointF> points;
+    std::vector<bool> breaks;  // no line from the point before: a gap lies between
+    const CTimeGaps gaps = GapTimes(r.m_gaps, r.m_dSampleRate);
     double lo = 1e9;
     double hi = -1e9;
     for (const auto& [t, bpm] : r.m_heartRate) {
         if (t >= t0 && t <= t1 && std::isfinite(bpm)) {
+            breaks.push_back(points.empty() || CrossesGap(gaps, points.back().x(), t));
             lo = std::min(lo, bpm);
             hi = std::max(hi, bpm);
             points.emplace_back(t, bpm);
@@ -188,7 +232,7 @@ void DrawPlot(QPainter& p, int top, const CWorksheetRecording& r) {
             const QPointF at(strip.left() + (points[i].x() - t0) / (t1 - t0) * strip.width(),
                              strip.bottom() - (points[i].y() - rate.m_dLow) /
                                                   (rate.m_dHigh - rate.m_dLow) * strip.height());
-            i == 0 ? path.moveTo(at) : path.lineTo(at);
+            breaks[i] ? path.moveTo(at) : path.lineTo(at);
         }
         p.setPen(QPen(kHeartRate, 4));
         p.drawPath(path);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/data_gaps.h"
 #include "analysis/selection_stats.h"
 
 class QPagedPaintDevice;
@@ -45,6 +46,7 @@ struct CWorksheetRecording {
     CSelectionStats m_stats;
     bool m_bStatsOfSelection = false;
     std::vector<std::pair<double, double>> m_heartRate;  // (s, beats per minute)
+    std::vector<CSampleGap> m_gaps;  // no data: the trace and the heart rate break there
     std::vector<CWorksheetMarker> m_markers;
 };
 

@@ -38,8 +38,10 @@ CWorksheetRecording WorksheetOfSource(const CReviewSource& source, const QString
     input.m_dScale = page.m_dScale;
     input.m_dOffset = page.m_dOffset;
     input.m_pBeatTimes = &beatTimes;
+    page.m_gaps = source.Gaps();
+    input.m_pGaps = &page.m_gaps;
     page.m_stats = ComputeSelectionStats(input);
-    page.m_heartRate = HeartRateSeries(beatTimes);
+    page.m_heartRate = HeartRateSeries(beatTimes, GapTimes(page.m_gaps, page.m_dSampleRate));
     for (const CAnnotation& annotation : source.Annotations()) {
         if (annotation.m_strText != "R") {  // beats are drawn in the strip, not listed
             page.m_markers.push_back(

@@ -52,6 +52,18 @@ TEST(ReviewMeasures, RangeStatisticsMatchPlainSumsInRawAndPhysicalUnits) {
     EXPECT_EQ(none.m_nSamples, 0u);
     EXPECT_EQ(none.m_dStdDev, 0.0);
     EXPECT_EQ(ComputeRangeStats(samples.data(), 7, 8, 200.0).m_dStdDev, 0.0);
+
+    // Samples without data hold the value before them: they count in the duration only.
+    const std::vector<uint16_t> held = {1, 2, 3, 3, 3, 3, 4, 9};
+    const std::vector<CSampleGap> gaps = {{3, 6}};
+    const CRangeStats part = ComputeRangeStats(held.data(), 1, 7, 1.0, 1.0, 0.0, &gaps);
+    EXPECT_EQ(part.m_nSamples, 3u);  // 2, 3, 4
+    EXPECT_DOUBLE_EQ(part.m_dDurationSec, 6.0);
+    EXPECT_DOUBLE_EQ(part.m_dMean, 3.0);
+    EXPECT_DOUBLE_EQ(part.m_dStdDev, 1.0);
+    const CRangeStats empty = ComputeRangeStats(held.data(), 3, 6, 1.0, 1.0, 0.0, &gaps);
+    EXPECT_EQ(empty.m_nSamples, 0u);
+    EXPECT_TRUE(std::isnan(empty.m_dMean));
 }
 
 TEST(ReviewMeasures, CursorReadoutGrabDragAndClamp) {

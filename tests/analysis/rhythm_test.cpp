@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analysis/beat_list.h"
 #include "analysis/live_heart_rate.h"
 #include "analysis/rhythm.h"
 
@@ -70,6 +71,44 @@ TEST(RhythmTest, EctopicAndMissedBeatsDoNotReadAsSlowRates) {
     }
     EXPECT_EQ(RrIntervalsMs(step).size(), 20u);
     EXPECT_NEAR(ComputeRhythm(step).m_dHrMax, 120.0, 1e-9);
+}
+
+TEST(RhythmTest, NoIntervalReachesAcrossAStretchWithoutData) {
+    // RR 800, 800, 900 ms; a gap [2.6, 3.2) s; RR 800, 900 ms. The 800 ms from 2.5 to 3.3 s looks
+    // normal but spans the gap. Left: RR 800 800 900 800 900 (mean 840, squares 3*1600 + 2*3600
+    // = 12000), successive differences 0, 100 | 100 (three pairs, 20000).
+    const std::vector<double> beats = {0.0, 0.8, 1.6, 2.5, 3.3, 4.1, 5.0};
+    const CTimeGaps gaps = GapTimes({{520, 640}}, 200.0);
+    EXPECT_TRUE(CrossesGap(gaps, 2.5, 3.3));
+    EXPECT_FALSE(CrossesGap(gaps, 3.3, 4.1));
+    const std::vector<CRrInterval> classes = ClassifyRr(beats, gaps);
+    ASSERT_EQ(classes.size(), 6u);
+    EXPECT_TRUE(classes[3].m_bAcrossGap);
+    EXPECT_FALSE(classes[3].m_bNormal);
+    const std::vector<double> rr = RrIntervalsMs(beats, gaps);
+    ASSERT_EQ(rr.size(), 5u);
+    EXPECT_NEAR(rr[3], 800.0, 1e-9);  // from 3.3 s
+    const CRhythmStats s = ComputeRhythm(beats, gaps);
+    EXPECT_EQ(s.m_nBeats, 7u);
+    EXPECT_NEAR(s.m_dHrMean, 60000.0 / 840.0, 1e-9);
+    EXPECT_NEAR(s.m_dSdnnMs, std::sqrt(12000.0 / 4.0), 1e-9);
+    EXPECT_NEAR(s.m_dRmssdMs, std::sqrt(20000.0 / 3.0), 1e-9);
+    EXPECT_EQ(HeartRateSeries(beats, gaps).size(), 5u);
+
+    // The beat list: none kept inside a gap, none added there, snaps stay on their side.
+    std::vector<uint16_t> wave(1000, 100);
+    wave[515] = 900;  // a peak 5 samples before the gap
+    wave[650] = 900;  // and 10 after it
+    CBeatList list;
+    list.Set({100, 530, 700}, wave.data(), 1000, 200.0, EBeatSource::Ecg, {{520, 640}});
+    EXPECT_EQ(list.Samples(), (std::vector<int64_t>{100, 700}));
+    EXPECT_EQ(list.Toggle(580, 5), 0);
+    EXPECT_FALSE(list.Edited());
+    EXPECT_EQ(list.Toggle(518, 1), 1);  // the peak within 60 ms on this side
+    EXPECT_EQ(list.Toggle(641, 1), 1);
+    EXPECT_EQ(list.Samples(), (std::vector<int64_t>{100, 515, 650, 700}));
+    EXPECT_TRUE(list.CrossesGap(515, 650));
+    EXPECT_FALSE(list.CrossesGap(650, 700));
 }
 
 TEST(RhythmTest, LiveRateNeedsThreeBeatsAndLapsesAfterThreeSeconds) {

@@ -160,7 +160,7 @@ void CBeatOverlay::LoadSource(const CReviewSource& source) {
         samples.push_back(std::llround(t * source.SampleRate()));
     }
     m_beats.Set(std::move(samples), source.Samples(), source.SampleCount(),
-                static_cast<double>(source.SampleRate()), *kind);
+                static_cast<double>(source.SampleRate()), *kind, source.Gaps());
     BeatsChanged();
 }
 
@@ -172,9 +172,9 @@ void CBeatOverlay::StoreInto(CReviewSource& source) const {
     StoreBeatAnnotations(source, times);
 }
 
-void CBeatOverlay::Cut(int64_t start, int64_t end, const uint16_t* samples, uint32_t count) {
+void CBeatOverlay::Cut(int64_t start, int64_t end, const CReviewSource& source) {
     m_beats.Cut(start, end);
-    m_beats.SetSamples(samples, count);
+    m_beats.SetSamples(source.Samples(), source.SampleCount(), source.Gaps());
     BeatsChanged();
 }
 
@@ -184,7 +184,7 @@ void CBeatOverlay::Clear() {
 }
 
 void CBeatOverlay::BeatsChanged() {
-    m_series = HeartRateSeries(m_beats.Times());
+    m_series = HeartRateSeries(m_beats.Times(), m_beats.GapTimes());
     const bool bShown = m_beats.Count() > 0;
     m_pTicks->setVisible(bShown);
     m_pStrip->setVisible(bShown);

@@ -32,15 +32,17 @@ public:
     void LoadSource(const CReviewSource& source);
     // Before saving as EDF+: the beats, with the edits, become the source's "R" annotations.
     void StoreInto(CReviewSource& source) const;
-    // The samples moved after a cut of [start, end).
-    void Cut(int64_t start, int64_t end, const uint16_t* samples, uint32_t count);
+    // The samples moved after a cut of [start, end) out of `source`.
+    void Cut(int64_t start, int64_t end, const CReviewSource& source);
     void Clear();
     // The view changed: both layers paint again.
     void Refresh();
 
     CBeatList& Beats() { return m_beats; }
     const CBeatList& Beats() const { return m_beats; }
-    // (time s, bpm) of every normal interval.
+    // (time s, bpm) of every normal interval; none for an interval that spans "no data". Two
+    // successive points belong to one line unless Beats().CrossesGap(...) between them (in
+    // samples) or CrossesGap(Beats().GapTimes(), ...) (in seconds) says a gap lies between.
     const std::vector<std::pair<double, double>>& RateSeries() const { return m_series; }
     QWidget* Ticks() const { return m_pTicks; }
     QWidget* Strip() const { return m_pStrip; }

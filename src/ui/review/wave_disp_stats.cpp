@@ -47,6 +47,7 @@ void CWaveDispWnd::UpdateStatistics() {
     input.m_dOffset = m_source.Physical(0);
     input.m_dScale = m_source.Physical(1) - input.m_dOffset;
     input.m_pBeatTimes = &m_beatTimes;
+    input.m_pGaps = &m_source.Gaps();
     m_pStats->SetStats(ComputeSelectionStats(input), selected,
                        review::ValueDecimals(input.m_dScale, input.m_dOffset),
                        QString::fromStdString(m_source.Unit()));

@@ -351,7 +351,7 @@ void CWaveDispWnd::CutSelection(int64_t start, int64_t end) {
     start = std::clamp<int64_t>(start, 0, count);
     end = std::clamp<int64_t>(end, start, count);
     m_source.CutSamples(static_cast<uint32_t>(start), static_cast<uint32_t>(end));
-    m_pBeats->Cut(start, end, m_source.Samples(), m_source.SampleCount());
+    m_pBeats->Cut(start, end, m_source);
     ShowRecording();
 }
 
