@@ -149,7 +149,8 @@ void CSimSensor::Produce(uint64_t tNs, CSensorOutput& out) {
     const uint64_t own = OwnNs(tNs);
     while (m_bRunning && m_nNextNs <= own) {
         const uint64_t t = BusNs(m_nNextNs);
-        m_phys.SetTime(Seconds(t));
+        const uint64_t span = FrameSpanNs();
+        m_phys.SetTime(Seconds(t >= span ? t - span : 0));
         EmitData(t, out);
         m_nNextNs = NextFrameNs(m_nNextNs);
     }

@@ -70,6 +70,9 @@ protected:
     virtual void StopMeasuring(uint64_t tReply, CSensorOutput& out);
     // One data frame for time `tNs`; the sensor's subject has been moved there.
     virtual void EmitData(uint64_t tNs, CSensorOutput& out) = 0;
+    // How far back from its time a frame's first sample lies (a block of samples a frame); the
+    // subject is moved there before EmitData, since it cannot go back in time.
+    virtual uint64_t FrameSpanNs() const { return 0; }
     // When the frame after the one at `tNs` is due (the heart-rate sensor sends one per beat).
     virtual uint64_t NextFrameNs(uint64_t tNs) { return tNs + FramePeriodNs(); }
 

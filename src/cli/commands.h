@@ -17,6 +17,8 @@ int RunReview(const std::vector<std::string>& args);
 int RunBeats(const std::vector<std::string>& args);
 // export FILE (--edf OUT | --csv OUT) [--from S] [--to S]
 int RunExport(const std::vector<std::string>& args);
+// timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...
+int RunTiming(const std::vector<std::string>& args);
 
 #ifdef SOMATRIX_WITH_REPORT
 // report FILE -o OUT.pdf [--name N] [--class C] [--date D]: the printed worksheet as a PDF.

@@ -18,6 +18,7 @@ constexpr char kUsage[] =
     "       somatrix-cli review time FILE INDEX...\n"
     "       somatrix-cli review cut FILE START END -o OUT\n"
     "       somatrix-cli export FILE (--edf OUT | --csv OUT) [--from S] [--to S]\n"
+    "       somatrix-cli timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...\n"
 #ifdef SOMATRIX_WITH_REPORT
     "       somatrix-cli report FILE -o OUT.pdf [--name N] [--class C] [--date D]\n"
 #endif
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
         }
         if (command == "export") {
             return RunExport(args);
+        }
+        if (command == "timing") {
+            return RunTiming(args);
         }
 #ifdef SOMATRIX_WITH_REPORT
         if (command == "report") {
