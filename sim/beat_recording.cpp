@@ -29,7 +29,7 @@ CSimBeatRecording SimulateBeatRecording(uint8_t sensorType, uint64_t seed,
     rec.m_beatsSec = phys.BeatTimes(seconds + 1.0);
     if (!bEcg) {
         for (double& t : rec.m_beatsSec) {
-            t += CPhysiology::kPulseDelaySec;
+            t += phys.PulseTransitSec(t);
         }
     }
     std::erase_if(rec.m_beatsSec, [&](double t) { return t >= seconds; });

@@ -54,7 +54,7 @@ protected:
             return;
         }
         m_bRunning = true;
-        m_nNextNs = tReply;
+        m_nNextNs = OwnNs(tReply);
         m_nCycleStartNs = tReply;
         ++m_nCycle;
         const uint64_t seed = m_phys.Seed();

@@ -84,9 +84,54 @@ double CPhysiology::Noise(uint64_t key) const {
     return SimHashNoise(m_nSeed, key);
 }
 
-double CPhysiology::BreathPhase() const {
+double CPhysiology::BreathPhaseAt(double t) const {
     const double f = m_traits.m_fBreathRate / 60.0;
-    return f * m_fTime + 0.05 * std::sin(kTwoPi * m_fTime / 47.0);
+    return f * t + 0.05 * std::sin(kTwoPi * t / 47.0);
+}
+
+std::vector<double> CPhysiology::BreathPeaks(double end) const {
+    // The chest is fully expanded where the phase passes n + 0.4 (see Respiration); the phase
+    // always rises, so Newton's method finds each crossing.
+    const double f = m_traits.m_fBreathRate / 60.0;
+    std::vector<double> peaks;
+    for (int n = 0;; ++n) {
+        const double target = n + 0.4;
+        double t = target / f;
+        for (int k = 0; k < 20; ++k) {
+            const double slope = f + 0.05 * kTwoPi / 47.0 * std::cos(kTwoPi * t / 47.0);
+            t -= (BreathPhaseAt(t) - target) / slope;
+        }
+        if (t >= end) {
+            return peaks;
+        }
+        if (t >= 0) {
+            peaks.push_back(t);
+        }
+    }
+}
+
+// How far the exercise step has taken the heart from rest: 0 at rest, 1 at 60 beats per minute
+// above it or more.
+double CPhysiology::ExerciseShare(double t) const {
+    return std::clamp((RateAt(t) - m_traits.m_fHeartRate) / 60.0, 0.0, 1.0);
+}
+
+double CPhysiology::PulseTransitSec(double beatStart) const {
+    // Inhaling lowers the pressure in the chest and lengthens the transit a little; exercise
+    // raises the pressure and stiffens the arteries, so the wave travels faster.
+    return kPulseDelaySec + 0.006 * std::sin(kTwoPi * BreathPhaseAt(beatStart)) -
+           0.05 * ExerciseShare(beatStart);
+}
+
+double CPhysiology::FirstSoundSec(double beatStart) const {
+    return 0.035 + 0.005 * std::sin(kTwoPi * BreathPhaseAt(beatStart) + 1.0) -
+           0.01 * ExerciseShare(beatStart);
+}
+
+double CPhysiology::SecondSoundSec(double beatStart, double rr) const {
+    // The aortic valve closes at the end of the T wave, which comes earlier as the rate rises.
+    (void)beatStart;
+    return 0.28 * std::sqrt(rr) + 0.08;
 }
 
 // Respiratory sinus arrhythmia (the heart speeds up on inhaling) plus a little beat-to-beat
@@ -196,10 +241,16 @@ double CPhysiology::PulseWave() const {
     };
     // After a premature beat the heart has had little time to fill: a weaker pulse.
     auto height = [&](uint64_t index) { return IsEctopic(index) ? 0.55 : 1.0; };
-    const double tau = SinceBeat() - kPulseDelaySec;
-    double v = height(m_nBeat) * shape(tau) +
-               (m_nBeat > 0 ? height(m_nBeat - 1) : 1.0) * shape(tau + m_fPrevRr) +
-               (m_nBeat > 1 ? height(m_nBeat - 2) : 1.0) * shape(tau + m_fPrevRr + m_fRr);
+    // Each beat's wave starts at its own transit time after its R peak (the beat two back is
+    // taken as long as the last, which only its faded tail can tell).
+    const double prevStart = m_fBeatStart - m_fPrevRr;
+    const double prevPrevStart = prevStart - m_fPrevRr;
+    const double since = SinceBeat();
+    double v = height(m_nBeat) * shape(since - PulseTransitSec(m_fBeatStart)) +
+               (m_nBeat > 0 ? height(m_nBeat - 1) : 1.0) *
+                   shape(since + m_fPrevRr - PulseTransitSec(prevStart)) +
+               (m_nBeat > 1 ? height(m_nBeat - 2) : 1.0) *
+                   shape(since + 2 * m_fPrevRr - PulseTransitSec(prevPrevStart));
     v *= 1.0 + 0.05 * Respiration();
     if (m_conditions.Any()) {
         v += Artefacts(0.8);
@@ -218,13 +269,21 @@ double CPhysiology::Respiration() const {
 }
 
 double CPhysiology::HeartSound() const {
-    const double tau = SinceBeat();
-    const double s2 = 0.28 * std::sqrt(m_fRr) + 0.10;
-    const double first =
-        Gauss(tau, 0.05, 0.022) * (std::sin(kTwoPi * 45 * tau) + 0.5 * std::sin(kTwoPi * 90 * tau));
-    const double second = 0.7 * Gauss(tau, s2, 0.016) *
-                          (std::sin(kTwoPi * 70 * tau) + 0.4 * std::sin(kTwoPi * 140 * tau));
-    return (first + second) / 1.5;
+    // Each sound starts at its onset and swells to its peak within 20 (S1) or 15 ms (S2).
+    auto swell = [](double x, double rise) {
+        return x <= 0 ? 0.0 : (x / rise) * std::exp(1.0 - x / rise);
+    };
+    auto sounds = [&](double beatStart, double rr) {
+        const double tau = m_fTime - beatStart;
+        const double x1 = tau - FirstSoundSec(beatStart);
+        const double x2 = tau - SecondSoundSec(beatStart, rr);
+        const double first =
+            swell(x1, 0.020) * (std::sin(kTwoPi * 45 * x1) + 0.5 * std::sin(kTwoPi * 90 * x1));
+        const double second = 0.7 * swell(x2, 0.015) *
+                              (std::sin(kTwoPi * 70 * x2) + 0.4 * std::sin(kTwoPi * 140 * x2));
+        return (first + second) / 1.5;
+    };
+    return sounds(m_fBeatStart, m_fRr) + sounds(m_fBeatStart - m_fPrevRr, m_fPrevRr);
 }
 
 double CPhysiology::Spo2() const {

@@ -41,7 +41,8 @@ struct CSimConditions {
 
 class CPhysiology {
 public:
-    // The pulse wave's foot reaches the fingertip this long after the R peak.
+    // The pulse wave's foot reaches the fingertip about this long after the R peak at rest; the
+    // delay of each beat is PulseTransitSec.
     static constexpr double kPulseDelaySec = 0.18;
 
     explicit CPhysiology(uint64_t seed);
@@ -71,8 +72,18 @@ public:
     // Whether beat `beat` is a premature ventricular beat (never two in a row).
     bool IsEctopic(uint64_t beat) const;
     // The R peaks of this subject from time 0 up to `end` seconds (a fresh walk; the ground
-    // truth for beat detection). The pulse waves' feet follow each by kPulseDelaySec.
+    // truth for beat detection). The pulse waves' feet follow each by PulseTransitSec.
     std::vector<double> BeatTimes(double end) const;
+
+    // The timing between the signals of the beat whose R peak is at `beatStart` (seconds): the
+    // pulse transit time to the fingertip (shorter on inhaling and with exercise), and the
+    // onsets of the first and second heart sounds (the first vibration of each). The truth the
+    // timing analysis is measured against.
+    double PulseTransitSec(double beatStart) const;
+    double FirstSoundSec(double beatStart) const;
+    double SecondSoundSec(double beatStart, double rr) const;
+    // The moments the chest is fully expanded, from time 0 up to `end` seconds.
+    std::vector<double> BreathPeaks(double end) const;
 
     double EcgMillivolts() const;    // P-QRS-T, about -0.4 .. 1.3 mV
     double PulseWave() const;        // fingertip volume pulse, about 0 .. 1
@@ -91,7 +102,9 @@ public:
 
 private:
     double RrOfBeat(uint64_t beat, double start) const;
-    double BreathPhase() const;
+    double BreathPhase() const { return BreathPhaseAt(m_fTime); }
+    double BreathPhaseAt(double t) const;
+    double ExerciseShare(double t) const;
     double Noise(uint64_t key) const;
     double Artefacts(double scale) const;
     double Motion() const;

@@ -1,5 +1,7 @@
 #include "pty_server.h"
 
+#include "sim_random.h"
+
 #if defined(_WIN32)
 
 namespace somatrix {
@@ -14,6 +16,7 @@ bool CPtyServer::MakeLink(const std::string&, std::string& error) {
     return false;
 }
 void CPtyServer::Close() {}
+void CPtyServer::SetBursts(uint64_t, uint64_t) {}
 void CPtyServer::Serve(CSimBus&, CSimClock&, const std::atomic<bool>&) {}
 
 }  // namespace somatrix
@@ -87,8 +90,15 @@ void CPtyServer::Close() {
     }
 }
 
+void CPtyServer::SetBursts(uint64_t everyMs, uint64_t seed) {
+    m_nBurstNs = everyMs * kNsPerMs;
+    m_nBurstSeed = seed;
+}
+
 void CPtyServer::Serve(CSimBus& bus, CSimClock& clock, const std::atomic<bool>& stop) {
     uint8_t buffer[512];
+    CSimRandom burstRandom(m_nBurstSeed);
+    uint64_t nextBurstNs = 0;
     while (!stop.load() && m_nMaster >= 0) {
         pollfd pfd{m_nMaster, POLLIN, 0};
         poll(&pfd, 1, 2);
@@ -114,6 +124,14 @@ void CPtyServer::Serve(CSimBus& bus, CSimClock& clock, const std::atomic<bool>& 
             m_stats.m_nDropped += waiting;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
+        }
+        if (m_nBurstNs != 0) {
+            const uint64_t now = clock.NowNs();
+            if (now < nextBurstNs) {
+                continue;  // the bytes wait in the bus, as in the bridge's buffer
+            }
+            nextBurstNs = now + m_nBurstNs + static_cast<uint64_t>(0.6 * burstRandom.Unit() *
+                                                                   static_cast<double>(m_nBurstNs));
         }
         for (;;) {
             const size_t n = bus.Read(buffer, sizeof buffer);

@@ -30,6 +30,9 @@ public:
     const std::string& Path() const { return m_strPath; }
     // A symbolic link at `linkPath` to Path(), replacing an old link there; removed on close.
     bool MakeLink(const std::string& linkPath, std::string& error);
+    // Hands the line's bytes to the terminal in bursts, every `everyMs` to 1.6 times that, as a
+    // USB bridge does; 0 (the default) hands them over as they arrive.
+    void SetBursts(uint64_t everyMs, uint64_t seed);
     void Close();
 
     // Moves bytes both ways until `stop` is set or the bus's line dies. While no program has the
@@ -42,6 +45,8 @@ private:
     std::string m_strPath;
     std::string m_strLink;
     CPtyStats m_stats;
+    uint64_t m_nBurstNs = 0;
+    uint64_t m_nBurstSeed = 1;
 };
 
 }  // namespace somatrix

@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -28,6 +29,12 @@ bool ParseAmplitude(const std::string& text, double& value, double most) {
     std::istringstream in(text);
     in >> value;
     return in && in.eof() && value >= 0.0 && value <= most;
+}
+
+bool ParseSigned(const std::string& text, double& value, double most) {
+    std::istringstream in(text);
+    in >> value;
+    return in && in.eof() && std::fabs(value) <= most;
 }
 
 bool ParseType(const std::string& text, uint8_t& type) {
@@ -108,6 +115,12 @@ Faults of data frames, each counted exactly by the receiver (chances per data fr
   --stall P[:MS]          the line stalls MS ms (default 500) before the frame
 Serving:
   --link PATH             also make PATH a symbolic link to the pseudo-terminal
+  --separate              one pseudo-terminal per sensor, as separate USB bridges are; prints
+                          one line "TT PATH" per sensor, and --link PREFIX links PREFIX + TT
+  --clock-ppm TT:PPM      sensor TT's clock runs PPM parts per million fast (negative: slow)
+  --burst-ms MS           hand the bytes over in bursts every MS to 1.6 MS ms, as USB does
+  --write-truth FILE      on exit, write the subject's events (R peaks, pulse feet, heart-sound
+                          onsets, breaths) in seconds on the simulator's clock
 Review file:
   --write-review FILE     write a review file of a simulated EEG and exit
   --minutes N             its length in minutes
@@ -127,6 +140,10 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions& options, st
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             options.m_bHelp = true;
+            continue;
+        }
+        if (arg == "--separate") {
+            options.m_bSeparate = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -225,6 +242,14 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions& options, st
             options.m_strBeatsFile = value;
         } else if (arg == "--link") {
             options.m_strLink = value;
+        } else if (arg == "--clock-ppm") {
+            double ppm = 0;
+            ok = SplitTypeValue(value, ':', type, rest) && ParseSigned(rest, ppm, 50000.0);
+            options.m_perSensor[type].m_fClockPpm = ppm;
+        } else if (arg == "--burst-ms") {
+            ok = ParseUnsigned(value, options.m_nBurstMs) && options.m_nBurstMs <= 1000;
+        } else if (arg == "--write-truth") {
+            options.m_strTruthFile = value;
         } else if (arg == "--write-review") {
             options.m_strReviewFile = value;
         } else if (arg == "--minutes") {
@@ -243,7 +268,7 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions& options, st
         }
         if (!ok) {
             error = "bad value for " + arg + ": " + value;
-            if (arg == "--sensors" || arg == "--slow" || arg == "--silent" || arg == "--device" ||
+            if (arg == "--sensors" || arg == "--slow" || arg == "--clock-ppm" || arg == "--silent" || arg == "--device" ||
                 arg == "--date") {
                 error += "\nvalid sensor type codes:\n" + SensorCodeList();
             }
@@ -280,19 +305,38 @@ bool WriteBeatTimes(const std::string& path, const std::vector<double>& beats, s
     return ok;
 }
 
+namespace {
+
+CSensorConfig ConfigOf(const CSimOptions& options, uint8_t type) {
+    CSensorConfig config;
+    if (auto it = options.m_perSensor.find(type); it != options.m_perSensor.end()) {
+        config = it->second;
+    }
+    config.m_nLatencyNs = options.m_nLatencyMs * kNsPerMs;
+    config.m_conditions = options.m_conditions;
+    if (auto it = options.m_slowMs.find(type); it != options.m_slowMs.end()) {
+        config.m_nLatencyNs = it->second * kNsPerMs;
+    }
+    return config;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<CSimBus>> BuildSeparateBuses(const CSimOptions& options) {
+    std::vector<std::unique_ptr<CSimBus>> buses;
+    for (uint8_t type : options.m_types) {
+        auto bus = std::make_unique<CSimBus>(options.m_nSeed);
+        bus->AddSensor(type, ConfigOf(options, type));
+        bus->SetFaults(options.m_faults);
+        buses.push_back(std::move(bus));
+    }
+    return buses;
+}
+
 std::unique_ptr<CSimBus> BuildSimBus(const CSimOptions& options) {
     auto bus = std::make_unique<CSimBus>(options.m_nSeed);
     for (uint8_t type : options.m_types) {
-        CSensorConfig config;
-        if (auto it = options.m_perSensor.find(type); it != options.m_perSensor.end()) {
-            config = it->second;
-        }
-        config.m_nLatencyNs = options.m_nLatencyMs * kNsPerMs;
-        config.m_conditions = options.m_conditions;
-        if (auto it = options.m_slowMs.find(type); it != options.m_slowMs.end()) {
-            config.m_nLatencyNs = it->second * kNsPerMs;
-        }
-        bus->AddSensor(type, config);
+        bus->AddSensor(type, ConfigOf(options, type));
     }
     bus->SetFaults(options.m_faults);
     return bus;

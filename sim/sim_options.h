@@ -18,8 +18,11 @@ struct CSimOptions {
     std::map<uint8_t, CSensorConfig> m_perSensor;  // device number, date, silence
     std::map<uint8_t, uint64_t> m_slowMs;          // latency of the slow sensors
     CFaultPlan m_faults;
-    std::string m_strLink;
+    std::string m_strLink;  // with m_bSeparate: a prefix, the type code appended
     bool m_bHelp = false;
+    bool m_bSeparate = false;       // one pseudo-terminal per sensor, as separate bridges are
+    uint64_t m_nBurstMs = 0;        // hand the line's bytes over every MS to 1.6 MS ms; 0 at once
+    std::string m_strTruthFile;     // --write-truth: the subject's events, written on exit
 
     CSimConditions m_conditions;  // for every sensor and the review file
 
@@ -34,6 +37,8 @@ bool WriteBeatTimes(const std::string& path, const std::vector<double>& beats, s
 bool ParseSimOptions(int argc, const char* const* argv, CSimOptions& options, std::string& error);
 // The bus of the chosen sensors, with their settings and the faults.
 std::unique_ptr<CSimBus> BuildSimBus(const CSimOptions& options);
+// One bus per chosen sensor (one subject, one seed), each with the settings and the faults.
+std::vector<std::unique_ptr<CSimBus>> BuildSeparateBuses(const CSimOptions& options);
 std::string SimUsage();
 
 }  // namespace somatrix

@@ -1,6 +1,7 @@
 #include "sim_sensor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sim_random.h"
 
@@ -118,8 +119,24 @@ void CSimSensor::OnCommand(uint8_t, uint8_t, const uint8_t*, size_t, uint64_t, C
 void CSimSensor::StartMeasuring(uint64_t tReply, CSensorOutput&) {
     if (!m_bRunning) {
         m_bRunning = true;
-        m_nNextNs = tReply;
+        m_nNextNs = OwnNs(tReply);
     }
+}
+
+uint64_t CSimSensor::OwnNs(uint64_t busNs) const {
+    if (m_config.m_fClockPpm == 0) {
+        return busNs;
+    }
+    return static_cast<uint64_t>(
+        std::llround(static_cast<double>(busNs) * (1.0 + m_config.m_fClockPpm * 1e-6)));
+}
+
+uint64_t CSimSensor::BusNs(uint64_t ownNs) const {
+    if (m_config.m_fClockPpm == 0) {
+        return ownNs;
+    }
+    return static_cast<uint64_t>(
+        std::llround(static_cast<double>(ownNs) / (1.0 + m_config.m_fClockPpm * 1e-6)));
 }
 
 void CSimSensor::StopMeasuring(uint64_t tReply, CSensorOutput& out) {
@@ -128,11 +145,14 @@ void CSimSensor::StopMeasuring(uint64_t tReply, CSensorOutput& out) {
 }
 
 void CSimSensor::Produce(uint64_t tNs, CSensorOutput& out) {
-    while (m_bRunning && m_nNextNs <= tNs) {
-        const uint64_t t = m_nNextNs;
-        m_phys.SetTime(Seconds(t));
+    // Frames follow the sensor's own clock; the subject and the line live in the bus's time.
+    const uint64_t own = OwnNs(tNs);
+    while (m_bRunning && m_nNextNs <= own) {
+        const uint64_t t = BusNs(m_nNextNs);
+        const uint64_t span = FrameSpanNs();
+        m_phys.SetTime(Seconds(t >= span ? t - span : 0));
         EmitData(t, out);
-        m_nNextNs = NextFrameNs(t);
+        m_nNextNs = NextFrameNs(m_nNextNs);
     }
 }
 

@@ -34,6 +34,9 @@ struct CSensorConfig {
     uint64_t m_nLatencyNs = 3000000;  // from a request's last byte to the reply being ready
     bool m_bSilent = false;           // never answers anything, never measures
     CSimConditions m_conditions;      // noise, artefacts, ectopic beats, exercise
+    // The sensor's crystal runs this many parts per million fast (negative: slow): its frames
+    // come that much more often than its nominal rate says.
+    double m_fClockPpm = 0;
 };
 
 class CSimSensor {
@@ -69,6 +72,9 @@ protected:
     virtual void StopMeasuring(uint64_t tReply, CSensorOutput& out);
     // One data frame for time `tNs`; the sensor's subject has been moved there.
     virtual void EmitData(uint64_t tNs, CSensorOutput& out) = 0;
+    // How far back from its time a frame's first sample lies (a block of samples a frame); the
+    // subject is moved there before EmitData, since it cannot go back in time.
+    virtual uint64_t FrameSpanNs() const { return 0; }
     // When the frame after the one at `tNs` is due (the heart-rate sensor sends one per beat).
     virtual uint64_t NextFrameNs(uint64_t tNs) { return tNs + FramePeriodNs(); }
 
@@ -79,6 +85,9 @@ protected:
     // Big-endian 16-bit payload helper.
     static void Put16(std::vector<uint8_t>& payload, int value);
     static double Seconds(uint64_t ns) { return static_cast<double>(ns) / 1e9; }
+    // The sensor's own clock against the bus's (the true time of the subject).
+    uint64_t OwnNs(uint64_t busNs) const;
+    uint64_t BusNs(uint64_t ownNs) const;
 
     CPhysiology m_phys;
     bool m_bRunning = false;

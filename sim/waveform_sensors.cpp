@@ -80,6 +80,7 @@ public:
     static constexpr int kSamples = 50;
     static constexpr uint64_t kSampleNs = 500000;
     uint64_t FramePeriodNs() const override { return kSamples * kSampleNs; }
+    uint64_t FrameSpanNs() const override { return (kSamples - 1) * kSampleNs; }
 
 protected:
     void EmitData(uint64_t tNs, CSensorOutput& out) override {

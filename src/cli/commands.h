@@ -17,6 +17,8 @@ int RunReview(const std::vector<std::string>& args);
 int RunBeats(const std::vector<std::string>& args);
 // export FILE (--edf OUT | --csv OUT) [--from S] [--to S]
 int RunExport(const std::vector<std::string>& args);
+// timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...
+int RunTiming(const std::vector<std::string>& args);
 
 #ifdef SOMATRIX_WITH_REPORT
 // report FILE -o OUT.pdf [--name N] [--class C] [--date D]: the printed worksheet as a PDF.
@@ -26,6 +28,9 @@ int RunReport(const std::vector<std::string>& args);
 #ifdef SOMATRIX_WITH_PLATFORM
 int RunScan(const std::vector<std::string>& args);
 int RunRecord(const std::vector<std::string>& args);
+// record with two to four --port/--sensor pairs: a session recorded into one EDF+ file.
+bool IsSessionRecord(const std::vector<std::string>& args);
+int RunSessionRecord(const std::vector<std::string>& args);
 // Where the program looks for "Somatrix.ini" and writes its logs.
 int RunPaths(const std::vector<std::string>& args);
 // The scan button on the given ports (empty: the machine's candidate ports).

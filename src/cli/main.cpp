@@ -18,15 +18,19 @@ constexpr char kUsage[] =
     "       somatrix-cli review time FILE INDEX...\n"
     "       somatrix-cli review cut FILE START END -o OUT\n"
     "       somatrix-cli export FILE (--edf OUT | --csv OUT) [--from S] [--to S]\n"
+    "       somatrix-cli timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...\n"
 #ifdef SOMATRIX_WITH_REPORT
     "       somatrix-cli report FILE -o OUT.pdf [--name N] [--class C] [--date D]\n"
 #endif
 #ifdef SOMATRIX_WITH_PLATFORM
-    "       somatrix-cli scan [--port NAME]... [--slow]\n"
+    "       somatrix-cli scan [--port NAME]... [--slow] [--all]\n"
     "       somatrix-cli record --port NAME --sensor TT --seconds S [--parsed FILE | --raw FILE]\n"
     "                           [--gain G] [--mode M] [--trace] [--stats]\n"
     "                           [--edf FILE [--mark SECONDS:TEXT]...]\n"
     "                           [--reconnect [--reconnect-timeout S]]\n"
+    "       somatrix-cli record --port P1 --sensor T1 --port P2 --sensor T2 [... up to four]\n"
+    "                           --seconds S --edf FILE [--mark SECONDS:TEXT]... [--stats]\n"
+    "                           [--parsed FILE|FOLDER]... [--raw FILE|FOLDER]... [--reconnect]\n"
     "       somatrix-cli paths\n"
 #endif
     ;
@@ -53,6 +57,9 @@ int main(int argc, char** argv) {
         }
         if (command == "export") {
             return RunExport(args);
+        }
+        if (command == "timing") {
+            return RunTiming(args);
         }
 #ifdef SOMATRIX_WITH_REPORT
         if (command == "report") {

@@ -267,6 +267,9 @@ int Fail(const std::string& reason) {
 }  // namespace
 
 int RunRecord(const std::vector<std::string>& args) {
+    if (IsSessionRecord(args)) {
+        return RunSessionRecord(args);
+    }
     const CRecordOptions o = ParseRecordOptions(args);
     int argc = 1;
     char name[] = "somatrix-cli";

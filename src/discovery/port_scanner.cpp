@@ -62,6 +62,36 @@ CScanResult CPortScanner::ScanDevicePorts(CCatalogue catalogue) {
     return result;
 }
 
+std::vector<CPortFinding> CPortScanner::ScanAllPorts(const CCatalogue& catalogue,
+                                                     std::vector<std::string>* busy) {
+    std::vector<CPortFinding> found;
+    const std::vector<std::string> candidates = m_ports.CandidatePorts();
+    if (candidates.empty()) {
+        return found;
+    }
+    m_progress.SetProgressVisible(true);
+    for (size_t i = 0; i < candidates.size() && !IsCancelled(); ++i) {
+        const std::string& name = candidates[i];
+        m_progress.SetProgress(0);
+        std::unique_ptr<CProbePort> port = m_ports.OpenProbePort(name);
+        if (!port) {
+            if (busy != nullptr && m_ports.LastOpenWasBusy()) {
+                busy->push_back(name);
+            }
+            continue;
+        }
+        char status[128];
+        std::snprintf(status, sizeof status, texts::kScanningPort, name.c_str());
+        m_progress.SetStatusText(status);
+        CPortFinding finding{name, catalogue};
+        if (CheckIsZPDevice(*port, finding.m_catalogue) && !IsCancelled()) {
+            found.push_back(std::move(finding));
+        }
+    }
+    m_progress.SetProgressVisible(false);
+    return found;
+}
+
 bool CPortScanner::CheckIsZPDevice(CProbePort& port, CCatalogue& catalogue) {
     bool answered = false;
     for (size_t i = 0; i < catalogue.GetCount() && !IsCancelled(); ++i) {

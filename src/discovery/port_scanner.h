@@ -29,6 +29,13 @@ struct CScanResult {
     std::vector<std::string> m_busyPorts;  // candidates another program holds
 };
 
+// One port that answered a scan of every port, with the types that answered on it (their
+// records online, with device number and production date).
+struct CPortFinding {
+    std::string m_strPort;
+    CCatalogue m_catalogue;
+};
+
 class CPortScanner {
 public:
     // `progress` receives the progress bar and status line updates on the scanning thread;
@@ -38,6 +45,11 @@ public:
 
     // Port -1: no candidate port; 0: none answered; n > 0: the n-th candidate answered.
     CScanResult ScanDevicePorts(CCatalogue catalogue);
+    // Every candidate port, not stopping at the first that answers (several sensors, each
+    // behind its own bridge): the ports that answered, in candidate order. `busy` receives the
+    // candidates another program holds.
+    std::vector<CPortFinding> ScanAllPorts(const CCatalogue& catalogue,
+                                           std::vector<std::string>* busy = nullptr);
     // A flag another thread may set to end the scan before its next exchange (the window is
     // closing). The result of a cancelled scan is incomplete and is not to be applied.
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_pCancel = cancel; }

@@ -3,6 +3,7 @@
 // the panel's own controls, status texts and message boxes. The Qt panel and the command-line
 // tools implement it; every hook defaults to doing nothing so a sink only overrides what it shows.
 // Called on the hub's thread, synchronously from the receive path or a command.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ public:
 
     // Live view: readings exactly as decoded (the view applies its own per-type scaling).
     virtual void AddSample(int /*a*/, int /*b*/, int /*c*/) {}
+    // Every sample of a frame that carries a block of them (the heart sound's 50, at 2000 a
+    // second), just before its AddSample; the live view shows only the first, a recording of
+    // several sensors keeps them all.
+    virtual void AddSampleBlock(const int* /*samples*/, size_t /*n*/) {}
     // The selected sensor type changed (view zoom, explanation picture).
     virtual void SetSensorType(uint8_t /*type*/) {}
 

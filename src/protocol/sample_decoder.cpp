@@ -116,6 +116,11 @@ void CSampleDecoder::DecodeDataFrame(const uint8_t* f, size_t n) {
             if (n >= kPosPayload + kHeartSoundSamplesPerFrame) {
                 r1 = f[5];
                 m_log.WriteParsed(r1, 0, 0, 0, false);
+                int block[kHeartSoundSamplesPerFrame];
+                for (size_t i = 0; i < kHeartSoundSamplesPerFrame; ++i) {
+                    block[i] = f[kPosPayload + i];
+                }
+                m_sink.AddSampleBlock(block, kHeartSoundSamplesPerFrame);
             }
             break;
         default:  // skin temperature and the uncatalogued codes carry nothing we decode
