@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "recording/edf_layout.h"
+#include "review/edf_own_load.h"
 #include "review/pyramid_seed_builder.h"
 
 #ifdef __SSE2__
@@ -323,6 +324,20 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
     if (result < 0) {
         outcome.m_nEdfError = hdr->filetype < 0 ? hdr->filetype : result;
         outcome.m_strError = ErrorText(outcome.m_nEdfError);
+        if (outcome.m_nEdfError != EDFLIB_NO_SUCH_FILE_OR_DIRECTORY) {
+            // Files the formats allow and EDFlib does not read: our own reader's turn.
+            CEdfFileBytes bytes(path);
+            outcome.m_bOwnReader = true;
+            outcome.m_bLoaded =
+                bytes.IsOpen() &&
+                LoadEdfWithOwnReader(bytes, source, outcome.m_header, outcome.m_refusal);
+            if (outcome.m_bLoaded) {
+                outcome.m_nEdfError = 0;
+                outcome.m_strError.clear();
+            } else if (outcome.m_refusal.m_nKind != EEdfRefusal::kNone) {
+                outcome.m_strError = outcome.m_refusal.Text();
+            }
+        }
         return outcome;
     }
     CEdfCloser closer{hdr->handle};

@@ -15,6 +15,9 @@ CSourceLoadOutcome LoadReviewSource(const std::string& path, CReviewSource& sour
         outcome.m_result = edf.m_bLoaded ? ESourceLoad::kLoaded : ESourceLoad::kEdfRefused;
         outcome.m_nEdfError = edf.m_nEdfError;
         outcome.m_strError = edf.m_strError;
+        outcome.m_edfRefusal = edf.m_refusal;
+        outcome.m_bOwnReader = edf.m_bOwnReader && edf.m_bLoaded;
+        outcome.m_edfHeader = edf.m_header;
         return outcome;
     }
     const CLoadOutcome review = LoadWaveFile(path, source.Recording());
