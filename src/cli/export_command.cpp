@@ -6,6 +6,8 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/load_notes.h"
+#include "cli/signal_choice.h"
 #include "review/csv_export.h"
 #include "review/edf_save.h"
 #include "review/source_load.h"
@@ -16,9 +18,11 @@ int RunExport(const std::vector<std::string>& args) {
     CArgReader reader(args);
     std::string input, edf, csv;
     CTimeRange range;
+    CSignalChoice choice;
     while (!reader.AtEnd()) {
         const std::string arg = reader.Next();
-        if (arg == "--edf") {
+        if (choice.Take(arg, reader)) {
+        } else if (arg == "--edf") {
             edf = reader.Value(arg);
         } else if (arg == "--csv") {
             csv = reader.Value(arg);
@@ -37,12 +41,14 @@ int RunExport(const std::vector<std::string>& args) {
     range.Check();
     CReviewSource source;
     const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
+    PrintLoadNotes(input, outcome);
     if (outcome.m_result == ESourceLoad::kRejected) {
         throw CUsageError(input + " is not a review file");
     }
     if (outcome.m_result != ESourceLoad::kLoaded) {
         throw CUsageError(input + ": " + outcome.m_strError);
     }
+    choice.Apply(source);
     const uint32_t first = source.SampleAt(range.m_dFrom);
     const uint32_t last = range.m_to ? source.SampleAt(*range.m_to) : source.SampleCount();
     std::string error;

@@ -7,6 +7,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/load_notes.h"
 #include "cli/review_sha256.h"
 #include "review/edf_load.h"
 #include "review/review_file.h"
@@ -59,6 +60,7 @@ void PrintStart(int64_t seconds) {
 int RunEdfInfo(const std::string& path) {
     CReviewSource source;
     const CSourceLoadOutcome outcome = LoadReviewSource(path, source);
+    PrintLoadNotes(path, outcome);
     if (outcome.m_result != ESourceLoad::kLoaded) {
         throw CUsageError(path + ": " + outcome.m_strError);
     }

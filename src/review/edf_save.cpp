@@ -3,6 +3,7 @@
 #include <edflib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -94,6 +95,23 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
     return PlaceAnnotations(path, annotations, error);
 }
 
+// A signal the user said is an ECG or a pulse wave says so in its label, so that the file
+// carries the choice to any reader.
+std::string KindLabel(const std::string& label, ESignalKind kind) {
+    const char* prefix = kind == ESignalKind::kEcg     ? "ECG"
+                         : kind == ESignalKind::kPulse ? "Pulse"
+                                                       : nullptr;
+    if (prefix == nullptr) {
+        return label;
+    }
+    std::string lower = label;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const std::string lowerPrefix = kind == ESignalKind::kEcg ? "ecg" : "pulse";
+    return lower.rfind(lowerPrefix, 0) == 0 ? label : std::string(prefix) + " " + label;
+}
+
 }  // namespace
 
 bool SaveEdfFile(const std::string& path, const CReviewSource& source, uint32_t first,
@@ -106,7 +124,7 @@ bool SaveEdfFile(const std::string& path, const CReviewSource& source, uint32_t 
     if (source.Format() == ESourceFormat::kEdf) {
         for (size_t k = 0; k < source.Signals().size(); ++k) {
             const CSourceSignal& in = source.Signals()[k];
-            CSavedSignal s{in.m_strLabel,
+            CSavedSignal s{KindLabel(in.m_strLabel, source.DeclaredKind(k)),
                            in.m_strUnit,
                            std::max<uint32_t>(in.m_nRate, 1),
                            in.m_fScale,

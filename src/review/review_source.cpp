@@ -52,6 +52,17 @@ void CReviewSource::Clear() {
     m_nStartSeconds = 0;
     m_fStartFraction = 0.0;
     m_annotations.clear();
+    m_declared.clear();
+}
+
+void CReviewSource::DeclareKind(size_t k, ESignalKind kind) {
+    if (k >= SignalCount()) {
+        return;
+    }
+    if (m_declared.size() < SignalCount()) {
+        m_declared.resize(SignalCount(), ESignalKind::kByLabel);
+    }
+    m_declared[k] = kind;
 }
 
 void CReviewSource::AdoptReviewRecording() {
@@ -59,12 +70,14 @@ void CReviewSource::AdoptReviewRecording() {
     m_signals.clear();
     m_nSelected = 0;
     m_annotations.clear();
+    m_declared.clear();
 }
 
 void CReviewSource::SetEdf(std::vector<CSourceSignal> channels, int64_t startSeconds,
                            double startFraction, std::vector<CAnnotation> annotations) {
     m_recording.Clear();
     m_nFormat = ESourceFormat::kEdf;
+    m_declared.clear();
     m_signals = std::move(channels);
     m_nSelected = 0;
     m_nStartSeconds = startSeconds;

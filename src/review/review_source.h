@@ -48,6 +48,9 @@ struct CSourceSignal {
 
 enum class ESourceFormat { kNone, kReview, kEdf };
 
+// What the user says a signal is where its label does not tell (an ECG labelled "EXG1").
+enum class ESignalKind { kByLabel, kEcg, kPulse };
+
 class CReviewSource {
 public:
     // Empties the source (no format, no samples, no annotations).
@@ -76,6 +79,12 @@ public:
     size_t SelectedSignal() const { return m_nSelected; }
     void SelectSignal(size_t k);
     const std::vector<CSourceSignal>& Signals() const { return m_signals; }
+
+    // What the user said signal `k` is (kByLabel until then; a load forgets it).
+    void DeclareKind(size_t k, ESignalKind kind);
+    ESignalKind DeclaredKind(size_t k) const {
+        return k < m_declared.size() ? m_declared[k] : ESignalKind::kByLabel;
+    }
 
     // Times.
     int64_t StartSeconds() const;  // 0 when unknown
@@ -115,6 +124,7 @@ private:
     int64_t m_nStartSeconds = 0;
     double m_fStartFraction = 0.0;
     std::vector<CAnnotation> m_annotations;
+    std::vector<ESignalKind> m_declared;
 };
 
 }  // namespace somatrix
