@@ -48,6 +48,9 @@ int RunExport(const std::vector<std::string>& args) {
     if (outcome.m_result != ESourceLoad::kLoaded) {
         throw CUsageError(input + ": " + outcome.m_strError);
     }
+    if (source.SignalCount() == 0) {
+        throw CUsageError(input + " holds only annotations, no signal to export");
+    }
     choice.Apply(source);
     const uint32_t first = source.SampleAt(range.m_dFrom);
     const uint32_t last = range.m_to ? source.SampleAt(*range.m_to) : source.SampleCount();

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <ctime>
 #include <new>
+#include <sstream>
 
 #include "review/edf_records.h"
+#include "review/own_recording.h"
 
 namespace somatrix {
 
@@ -19,7 +21,10 @@ struct CPlacement {
     double m_fRate = 0;  // samples per second, exact
     int32_t m_nDigMin = 0;
     int32_t m_nDigMax = 0;
-    int m_nShift = 0;          // 24-bit spans keep their top 16 bits
+    int m_nShift = 0;              // 24-bit spans keep their top 16 bits
+    bool m_bInvert = false;        // a negative gain, turned round so that values rise upwards
+    bool m_bGapAtMinimum = false;  // our own recording: the digital minimum is "no data"
+    bool m_bInGap = false;
     uint64_t m_nEnd = 0;       // samples placed so far
     uint64_t m_nRecordAt = 0;  // where the current record's samples go
     bool m_bStarted = false;
@@ -64,10 +69,25 @@ public:
                           s.m_samples.begin() + static_cast<int64_t>(p.m_nRecordAt), p.m_nHeld);
             }
         }
-        uint16_t* out = s.m_samples.data() + p.m_nRecordAt + static_cast<uint64_t>(first);
+        const uint64_t at = p.m_nRecordAt + static_cast<uint64_t>(first);
+        uint16_t* out = s.m_samples.data() + at;
+        const int64_t top = (static_cast<int64_t>(p.m_nDigMax) - p.m_nDigMin) >> p.m_nShift;
         for (size_t j = 0; j < n; ++j) {
+            if (p.m_bGapAtMinimum && values[j] <= p.m_nDigMin) {
+                const auto index = static_cast<uint32_t>(at + j);
+                if (p.m_bInGap && !s.m_gaps.empty() && s.m_gaps.back().m_nEnd == index) {
+                    s.m_gaps.back().m_nEnd = index + 1;
+                } else {
+                    s.m_gaps.push_back({index, index + 1});
+                }
+                p.m_bInGap = true;
+                out[j] = j > 0 ? out[j - 1] : p.m_nHeld;
+                continue;
+            }
+            p.m_bInGap = false;
             const int32_t d = std::clamp(values[j], p.m_nDigMin, p.m_nDigMax);
-            out[j] = static_cast<uint16_t>((static_cast<int64_t>(d) - p.m_nDigMin) >> p.m_nShift);
+            const int64_t v = (static_cast<int64_t>(d) - p.m_nDigMin) >> p.m_nShift;
+            out[j] = static_cast<uint16_t>(p.m_bInvert ? top - v : v);
         }
         if (n > 0) {
             if (!p.m_bStarted && p.m_nRecordAt + static_cast<uint64_t>(first) > 0) {
@@ -93,6 +113,16 @@ private:
     double m_fOrigin;
     std::vector<CAnnotation>& m_annotations;
 };
+
+// The equipment subfield of an EDF+ recording field ("Startdate dd-MMM-yyyy admincode
+// technician equipment ...").
+std::string EquipmentOf(const std::string& recording) {
+    std::istringstream fields(recording);
+    std::string field;
+    for (int k = 0; k < 5 && fields >> field; ++k) {
+    }
+    return fields ? field : std::string();
+}
 
 int64_t StartSeconds(const CEdfHeader& h) {
     std::tm start{};
@@ -123,6 +153,15 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
     // start's fraction, as EDF+ keeps it); a later first record leaves a gap before it.
     const double origin = times.m_fFirst >= 0 && times.m_fFirst < 1 ? times.m_fFirst : 0;
 
+    // Our own recordings (one cut short whose journal is gone comes here) keep their "no data".
+    std::vector<std::pair<int, int>> ranges;
+    for (const CEdfSignalHeader& h : header.m_signals) {
+        if (!h.m_bAnnotations) {
+            ranges.emplace_back(h.m_nDigMin, h.m_nDigMax);
+        }
+    }
+    const bool ours = header.m_bPlus && IsOwnRecording(EquipmentOf(header.m_strRecording), ranges);
+
     std::vector<CSourceSignal> signals;
     std::vector<CPlacement> places;
     uint64_t gapSamples = 0;
@@ -142,10 +181,16 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
         CSourceSignal s;
         s.m_strLabel = h.m_strLabel;
         s.m_strUnit = h.m_strUnit;
-        s.m_nRate = static_cast<uint32_t>(std::clamp(p.m_fRate + 0.5, 1.0, kMaxSamples));
+        s.m_strTransducer = h.m_strTransducer;
+        s.m_strPrefilter = h.m_strPrefilter;
+        s.m_fRate = p.m_fRate;
         const double unit = (h.m_fPhysMax - h.m_fPhysMin) / static_cast<double>(span);
-        s.m_fScale = unit * static_cast<double>(int64_t{1} << p.m_nShift);
-        s.m_fOffset = h.m_fPhysMin;
+        const double step = unit * static_cast<double>(int64_t{1} << p.m_nShift);
+        p.m_bInvert = unit < 0;
+        p.m_bGapAtMinimum = ours;
+        s.m_fScale = p.m_bInvert ? -step : step;
+        s.m_fOffset = p.m_bInvert ? h.m_fPhysMin + static_cast<double>(span >> p.m_nShift) * step
+                                  : h.m_fPhysMin;
         // Count the samples with the places the fill will use.
         uint64_t end = 0;
         for (int64_t r = 0; r < header.m_nRecords; ++r) {
@@ -173,7 +218,7 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
         signals.push_back(std::move(s));
         places.push_back(p);
     }
-    if (signals.empty()) {
+    if (signals.empty() && !header.m_bPlus) {  // EDF+ may hold annotations alone
         refusal = {};
         refusal.m_nKind = EEdfRefusal::kNoSignal;
         return false;
@@ -183,7 +228,11 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
     if (!StreamEdfRecords(header, bytes, filler, refusal)) {
         return false;
     }
+    if (ours) {
+        ApplyDataEnd(signals, annotations);
+    }
     source.SetEdf(std::move(signals), StartSeconds(header), origin, std::move(annotations));
+    source.SetHeaderFields(header.m_strPatient, header.m_strRecording);
     return true;
 }
 

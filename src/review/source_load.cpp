@@ -2,6 +2,7 @@
 
 #include "recording/edf_repair.h"
 #include "review/edf_load.h"
+#include "review/edf_sniff.h"
 #include "review/review_file.h"
 
 namespace somatrix {
@@ -9,7 +10,7 @@ namespace somatrix {
 CSourceLoadOutcome LoadReviewSource(const std::string& path, CReviewSource& source) {
     source.Clear();
     CSourceLoadOutcome outcome;
-    if (IsEdfPath(path)) {
+    if (IsEdfOrBdfFile(path)) {
         outcome.m_bRepaired = RepairRecording(path).m_result == ERepairResult::kRepaired;
         const CEdfLoadOutcome edf = LoadEdfFile(path, source);
         outcome.m_result = edf.m_bLoaded ? ESourceLoad::kLoaded : ESourceLoad::kEdfRefused;

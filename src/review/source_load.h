@@ -1,7 +1,7 @@
 #pragma once
-// Opens either kind of review source by its name: ".edf" files as EDF+ (repairing a recording
-// cut short first), anything else as a review file. Framework-free; the review display and
-// somatrix-cli call it.
+// Opens either kind of review source: EDF, EDF+, BDF and BDF+ files by their content, whatever
+// their name (an EDF+ recording cut short is repaired first), anything else as a review file.
+// Framework-free; the review display and somatrix-cli call it.
 #include <string>
 
 #include "review/edf_header.h"

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "review/csv_export.h"
 #include "review/edf_load.h"
 #include "review/edf_own_load.h"
+#include "review/edf_save.h"
 #include "review/edf_test_writer.h"
+#include "review/value_labels.h"
 
 namespace somatrix {
 namespace {
@@ -201,6 +204,156 @@ TEST(EdfOwnReader, BdfKeepsItsSignAndRefusalsNameTheField) {
     EXPECT_EQ(refusal.m_nSignal, 0);
     EXPECT_EQ(refusal.m_strValue, "-40000");
     EXPECT_TRUE(source.Empty());
+}
+
+TEST_F(EdfOtherFilesTest, RatesStayExactAndExportsKeepTheRecordDurationTheyNeed) {
+    // A 0.1 Hz temperature and a 12.5 Hz respiration in 10 s records, two minutes.
+    CTestEdf edf = FourPerRecord("EDF+C", 60);
+    edf.m_strDuration = "10";
+    edf.m_signals[0].m_strLabel = "Temp";
+    edf.m_signals[0].m_nSamplesPerRecord = 1;
+    CTestSignal resp = edf.m_signals[0];
+    resp.m_strLabel = "Resp";
+    resp.m_nSamplesPerRecord = 125;
+    edf.m_signals.push_back(resp);
+    for (long r = 0; r < 12; ++r) {
+        std::vector<long> breaths;
+        for (long i = 0; i < 125; ++i) {
+            breaths.push_back(r * 125 + i);
+        }
+        edf.m_records.push_back({{360 + r}, breaths});
+        edf.m_annotations.push_back(CTestEdf::Tal(std::to_string(10 * r)));
+    }
+    const std::string path = Path("rates.edf");
+    edf.Save(path);
+    CReviewSource source;
+    ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
+    EXPECT_EQ(source.SampleRate(), 0.1);
+    EXPECT_EQ(source.SampleCount(), 12u);
+    EXPECT_DOUBLE_EQ(source.SampleSeconds(11), 110.0);
+    source.SelectSignal(1);
+    EXPECT_EQ(source.SampleRate(), 12.5);
+    ASSERT_EQ(source.SampleCount(), 1500u);
+    EXPECT_DOUBLE_EQ(source.SampleSeconds(499), 39.92);
+    std::string text;
+    source.FormatSampleTime(1499, &text);
+    EXPECT_EQ(text.substr(text.size() - 9), "22:29.920");  // 10:20:30 + 119.92 s
+
+    std::string error;
+    const std::string saved = Path("saved.edf");
+    ASSERT_TRUE(SaveEdfFile(saved, source, 0, source.SampleCount(), error)) << error;
+    std::ifstream in(saved, std::ios::binary);
+    std::string header(256 + 3 * 256, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    EXPECT_EQ(header.substr(244, 8), "10      ");  // a record holds whole samples of both
+    EXPECT_EQ(header.substr(256 + 216 * 3, 16), "1       125     ");
+    CReviewSource back;
+    ASSERT_TRUE(LoadEdfFile(saved, back).m_bLoaded);
+    EXPECT_EQ(back.SampleRate(), 0.1);
+    EXPECT_EQ(back.SampleCount(), 12u);
+    EXPECT_NEAR(back.Physical(back.Samples()[11]), 37.1, 1e-9);
+    back.SelectSignal(1);
+    EXPECT_EQ(back.SampleRate(), 12.5);
+    ASSERT_EQ(back.SampleCount(), 1500u);
+    EXPECT_NEAR(back.Physical(back.Samples()[1499]), 149.9, 1e-9);
+}
+
+TEST_F(EdfOtherFilesTest, TheDigitalMinimumIsASampleExceptInOurOwnRecordings) {
+    CTestEdf edf = FourPerRecord("EDF+C", 60);
+    edf.m_signals[0].m_nSamplesPerRecord = 100;
+    std::vector<long> saturated(100, -32768), rising;
+    for (long i = 0; i < 100; ++i) {
+        rising.push_back(i);
+    }
+    edf.m_records = {{saturated}, {rising}};
+    edf.m_annotations = {CTestEdf::Tal("0"), CTestEdf::Tal("1")};
+    edf.m_strRecording = "Startdate 02-MAY-2021 X X Other_recorder";
+    const std::string path = Path("saturated.edf");
+    edf.Save(path);
+    CReviewSource source;
+    ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
+    EXPECT_TRUE(source.Gaps().empty());
+    const std::vector<double> v = Values(source);
+    ASSERT_EQ(v.size(), 200u);
+    EXPECT_NEAR(v[0], -3276.8, 1e-9);
+    EXPECT_NEAR(v[99], -3276.8, 1e-9);
+    EXPECT_NEAR(v[150], 5.0, 1e-9);
+    std::string error;
+    ASSERT_TRUE(WriteCsvFile(Path("s.csv"), source, 0, source.SampleCount(), error));
+    std::ifstream csv(Path("s.csv"));
+    std::string line;
+    std::getline(csv, line);
+    std::getline(csv, line);
+    EXPECT_EQ(line, "0.000,-3276.8");
+
+    // The same samples in a recording of ours (its sensor's tag as the equipment): no data.
+    edf.m_strRecording = "Startdate 02-MAY-2021 X X ECG";
+    edf.Save(path);
+    ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
+    EXPECT_EQ(source.Gaps(), (std::vector<CSampleGap>{{0, 100}}));
+    EXPECT_NEAR(source.Physical(source.Samples()[150]), 5.0, 1e-9);
+}
+
+TEST_F(EdfOtherFilesTest, ANegativeGainRisesWithThePhysicalValue) {
+    CTestEdf edf = FourPerRecord("EDF+C", 60);
+    edf.m_signals[0].m_fPhysMin = 100;
+    edf.m_signals[0].m_fPhysMax = -100;
+    edf.m_records = {{{-32768, -1, 0, 32767}}};
+    edf.m_annotations = {CTestEdf::Tal("0")};
+    const std::string bytes = edf.Bytes();
+    CEdfMemoryBytes memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    CReviewSource own;
+    CEdfHeader header;
+    CEdfRefusal refusal;
+    ASSERT_TRUE(LoadEdfWithOwnReader(memory, own, header, refusal));
+    CReviewSource viaEdflib;
+    const std::string path = Path("inverted.edf");
+    edf.Save(path);
+    ASSERT_TRUE(LoadEdfFile(path, viaEdflib).m_bLoaded);
+    for (const CReviewSource* source : {&own, &viaEdflib}) {
+        const double unit = -200.0 / 65535.0;
+        const std::vector<double> v = Values(*source);
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_NEAR(v[0], 100, 1e-9);
+        EXPECT_NEAR(v[1], 100 + 32767 * unit, 1e-9);
+        EXPECT_NEAR(v[3], -100, 1e-9);
+        // Drawn the right way up: a larger physical value is a larger display value.
+        EXPECT_GT(source->Samples()[0], source->Samples()[1]);
+        EXPECT_GT(source->Samples()[2], source->Samples()[3]);
+    }
+    EXPECT_EQ(PhysicalLabel(0.1234, 0.05), "0.12");
+    EXPECT_EQ(PhysicalLabel(1234.5, 65), "1235");
+    EXPECT_EQ(PhysicalLabel(-0.001, 0.1), "0.0");
+    EXPECT_EQ(PhysicalLabel(-37.26, 0.003), "-37.260");
+    EXPECT_EQ(PhysicalLabel(104615, 11623), "105k");
+    EXPECT_EQ(TimeLabelForView("2021.05.02 10:20:30.250", 10), "30.250");
+    EXPECT_EQ(TimeLabelForView("2021.05.02 10:20:30.250", 600), "20:30");
+    EXPECT_EQ(TimeLabelForView("2021.05.02 10:20:30.250", 64800), "10:20");
+}
+
+TEST_F(EdfOtherFilesTest, AnExportKeepsThePatientRecordingTransducerAndPrefilter) {
+    CTestEdf edf = FourPerRecord("EDF+C", 60);
+    edf.m_strPatient = "MCH-0234567 F 02-MAY-1951 Haagse_Harry";
+    edf.m_strRecording = "Startdate 02-MAY-2021 EMR-123 Tech_A BioSemi_II sitting";
+    edf.m_signals[0].m_strTransducer = "AgAgCl electrode";
+    edf.m_signals[0].m_strPrefilter = "HP:0.1Hz LP:75Hz";
+    edf.m_records = {{{1, 2, 3, 4}}, {{5, 6, 7, 8}}};
+    edf.m_annotations = {CTestEdf::Tal("0"), CTestEdf::Tal("1")};
+    const std::string path = Path("identity.edf");
+    edf.Save(path);
+    CReviewSource source;
+    ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
+    std::string error;
+    const std::string saved = Path("identity_out.edf");
+    ASSERT_TRUE(SaveEdfFile(saved, source, 0, source.SampleCount(), error)) << error;
+    std::ifstream in(saved, std::ios::binary);
+    std::string header(3 * 256, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    EXPECT_EQ(header.substr(8, 39), "MCH-0234567 F 02-MAY-1951 Haagse_Harry ");
+    EXPECT_EQ(header.substr(88, 22), "Startdate 02-MAY-2021 ");
+    EXPECT_EQ(header.substr(110, 35), "EMR-123 Tech_A BioSemi_II sitting  ");
+    EXPECT_EQ(header.substr(256 + 2 * 16, 17), "AgAgCl electrode ");  // 2 signals with annotations
+    EXPECT_EQ(header.substr(256 + 2 * 136, 17), "HP:0.1Hz LP:75Hz ");
 }
 
 }  // namespace

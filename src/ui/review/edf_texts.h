@@ -118,6 +118,11 @@ inline QString EdfPlainRead() {
     return QStringLiteral("文件头写的是“%1”，但没有注释信号，已按普通 EDF 读入");
 }
 
+// The value ruler's unit, as its tooltip.
+inline QString ValueRulerUnit() {
+    return QStringLiteral("单位：%1");
+}
+
 // What a signal is, in the wave window's menu.
 inline QString KindByLabel() {
     return QStringLiteral("按信号名称判断类型");

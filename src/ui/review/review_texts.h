@@ -6,7 +6,7 @@ namespace somatrix::review {
 
 inline QString FileFilter() {
     // The platform dialog separates patterns by spaces, so the two extensions are listed that way.
-    return QStringLiteral("脑电图数据文件(*.dat *.eeg);;EDF+ 文件(*.edf);;所有文件(*.*)");
+    return QStringLiteral("脑电图数据文件(*.dat *.eeg);;EDF/BDF 文件(*.edf *.bdf);;所有文件(*.*)");
 }
 // Saving offers both formats, the opened file's own first.
 inline QString SaveFilter(bool edfFirst) {
@@ -281,7 +281,7 @@ inline QString CloseButton() {
     return QStringLiteral("关闭");
 }
 inline QString CompareFilter() {
-    return QStringLiteral("记录文件(*.dat *.eeg *.edf);;所有文件(*.*)");
+    return QStringLiteral("记录文件(*.dat *.eeg *.edf *.bdf);;所有文件(*.*)");
 }
 inline QString PdfFilter() {
     return QStringLiteral("PDF 文件(*.pdf)");

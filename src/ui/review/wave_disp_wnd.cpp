@@ -209,6 +209,8 @@ void CWaveDispWnd::ShowRecording() {
     m_pPortion->SetTotal(m_source.SampleCount());
     const double offset = m_source.Physical(0);
     m_pWave->SetValueScale(m_source.SampleRate(), m_source.Physical(1) - offset, offset);
+    m_pValueRuler->SetValueScale(m_source.Physical(1) - offset, offset,
+                                 QString::fromStdString(m_source.Unit()));
     // A file just loaded hands over the pyramid levels its load built alongside.
     m_pWave->SetData(m_source.Samples(), m_source.SampleCount(), m_source.TakePyramidSeed());
     // New samples carry no selection: the bar's selection times would name old samples.
