@@ -1,6 +1,7 @@
 // somatrix-cli export: converts a recording (EDF+ or review file), or a stretch of it, into
 // EDF+ or CSV without a window.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -52,6 +53,18 @@ int RunExport(const std::vector<std::string>& args) {
         throw CUsageError(input + " holds only annotations, no signal to export");
     }
     choice.Apply(source);
+    // Review holds 16 bits a sample: a 24-bit signal's lowest bits do not reach the export.
+    for (size_t k = 0; k < source.SignalCount(); ++k) {
+        const CSourceSignal& s = source.Signals()[k];
+        if (s.m_nDroppedBits > 0 && (!edf.empty() || k == source.SelectedSignal())) {
+            std::fprintf(stderr,
+                         "%s: warning: signal %zu (%s) keeps %d of its %d bits in the export: "
+                         "steps of %.6g %s instead of %.6g\n",
+                         input.c_str(), k, s.m_strLabel.c_str(), 16, 16 + s.m_nDroppedBits,
+                         std::abs(s.m_fScale), s.m_strUnit.c_str(),
+                         std::abs(s.m_fScale) / static_cast<double>(1 << s.m_nDroppedBits));
+        }
+    }
     const uint32_t first = source.SampleAt(range.m_dFrom);
     const uint32_t last = range.m_to ? source.SampleAt(*range.m_to) : source.SampleCount();
     std::string error;

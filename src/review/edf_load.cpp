@@ -119,6 +119,7 @@ public:
         }
         const long long span = static_cast<long long>(p.dig_max) - p.dig_min;
         const double unit = span > 0 ? (p.phys_max - p.phys_min) / static_cast<double>(span) : 1.0;
+        signal.m_nDroppedBits = m_nShift;
         const double step = unit * static_cast<double>(int64_t{1} << m_nShift);
         const double base = p.phys_min + static_cast<double>(m_nBase - m_nDigMin) * unit;
         m_bInvert = unit < 0;

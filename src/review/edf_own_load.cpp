@@ -188,6 +188,7 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
         const double step = unit * static_cast<double>(int64_t{1} << p.m_nShift);
         p.m_bInvert = unit < 0;
         p.m_bGapAtMinimum = ours;
+        s.m_nDroppedBits = p.m_nShift;
         s.m_fScale = p.m_bInvert ? -step : step;
         s.m_fOffset = p.m_bInvert ? h.m_fPhysMin + static_cast<double>(span >> p.m_nShift) * step
                                   : h.m_fPhysMin;

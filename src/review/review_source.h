@@ -39,6 +39,9 @@ struct CSourceSignal {
     std::string m_strUnit;
     std::string m_strTransducer;  // as the file's header has them, carried into an export
     std::string m_strPrefilter;
+    // Low bits of the file's samples that the 16-bit display values leave out (8 for a full
+    // 24-bit BDF range); the physical step is m_fScale, that many bits coarser than the file's.
+    int m_nDroppedBits = 0;
     // Samples per second, exact: samples per record / record duration (0.1, 12.5, 256 ...).
     double m_fRate = 0;
     double m_fScale = 1.0;  // physical = m_fOffset + m_fScale * display value

@@ -70,5 +70,28 @@ TEST_F(EdfInfoCliTest, CsvTimesTellEverySampleApartAtAMillionSamplesASecond) {
     EXPECT_EQ(times[1999], "0.001999");
 }
 
+TEST_F(EdfInfoCliTest, AnExportOfA24BitSignalSaysWhatPrecisionItKeeps) {
+    test::CTestEdf bdf;
+    bdf.m_bBdf = true;
+    test::CTestSignal s;
+    s.m_strLabel = "EXG1";
+    s.m_strUnit = "uV";
+    s.m_nDigMin = -8388608;
+    s.m_nDigMax = 8388607;
+    s.m_fPhysMin = -262144;
+    s.m_fPhysMax = 262143.97;
+    s.m_nSamplesPerRecord = 4;
+    bdf.m_signals = {s};
+    bdf.m_records = {{{-3, 0, 5, 100}}};
+    const std::string path = Path("exg.bdf");
+    bdf.Save(path);
+    const test::CRun run = RunCli("export " + path + " --csv " + Path("exg.csv"));
+    ASSERT_EQ(run.m_nStatus, 0) << run.m_strErr;
+    EXPECT_NE(run.m_strErr.find("warning: signal 0 (EXG1) keeps 16 of its 24 bits in the export: "
+                                "steps of 8 uV instead of 0.03125"),
+              std::string::npos)
+        << run.m_strErr;
+}
+
 }  // namespace
 }  // namespace somatrix
