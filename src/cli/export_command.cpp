@@ -54,7 +54,7 @@ int RunExport(const std::vector<std::string>& args) {
     }
     choice.Apply(source);
     // Review holds 16 bits a sample: a 24-bit signal's lowest bits do not reach the export.
-    for (size_t k = 0; k < source.SignalCount(); ++k) {
+    for (size_t k = 0; k < source.Signals().size(); ++k) {  // a review file has none here
         const CSourceSignal& s = source.Signals()[k];
         if (s.m_nDroppedBits > 0 && (!edf.empty() || k == source.SelectedSignal())) {
             std::fprintf(stderr,
