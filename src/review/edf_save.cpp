@@ -44,9 +44,16 @@ bool InGap(const std::vector<CSampleGap>* gaps, uint32_t i, size_t& cursor) {
 
 std::string Ascii(const std::string& text) {
     std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u >= 0x20 && u < 0x7F) ? c : '_';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        // A micro sign (Latin-1 or Greek) becomes the "u" of "uV", as EDF writes it.
+        if ((u == 0xC2 && next == 0xB5) || (u == 0xCE && next == 0xBC)) {
+            out += 'u';
+            ++i;
+            continue;
+        }
+        out += (u >= 0x20 && u < 0x7F) ? text[i] : '_';
     }
     return out;
 }

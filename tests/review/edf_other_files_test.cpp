@@ -134,6 +134,12 @@ TEST_F(EdfOtherFilesTest, LatinUnitsAndEdfPlusWithoutAnnotationsAreReadAsPlainEd
     EXPECT_NEAR(v[0], -200, 1e-9);
     EXPECT_NEAR(v[2], 100, 1e-9);
     EXPECT_NEAR(v[3], 200, 1e-9);
+    // Saved again, the unit is the ASCII "uV" that EDF allows.
+    std::string error;
+    ASSERT_TRUE(SaveEdfFile(Path("again.edf"), source, 0, source.SampleCount(), error)) << error;
+    CReviewSource again;
+    ASSERT_TRUE(LoadEdfFile(Path("again.edf"), again).m_bLoaded);
+    EXPECT_EQ(again.Unit(), "uV");
 }
 
 TEST_F(EdfOtherFilesTest, TwentyMillionSamplesARecordAreStreamed) {
