@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/data_gaps.h"
+#include "analysis/ecg_lead_names.h"
 
 namespace somatrix {
 
@@ -24,12 +25,15 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }  // namespace
 
 std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k) {
+    if (source.DeclaredKind(k) != ESignalKind::kByLabel) {
+        return source.DeclaredKind(k) == ESignalKind::kEcg ? EBeatSource::Ecg : EBeatSource::Pulse;
+    }
     if (source.Format() != ESourceFormat::kEdf) {
         return EBeatSource::Ecg;
     }
     const std::string label = Lower(source.SignalLabel(k));
     if (StartsWith(label, "ecg") || StartsWith(label, "ekg") ||
-        label.find("心电") != std::string::npos) {
+        label.find("心电") != std::string::npos || IsEcgLeadLabel(label)) {
         return EBeatSource::Ecg;
     }
     // A review file saved as EDF+ keeps its one signal's name "EEG": it is read as the review

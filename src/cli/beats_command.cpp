@@ -12,6 +12,8 @@
 #include "analysis/source_beats.h"
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/load_notes.h"
+#include "cli/signal_choice.h"
 #include "review/source_load.h"
 
 namespace somatrix::cli {
@@ -31,12 +33,11 @@ void PrintFigure(const char* name, double value) {
 int RunBeats(const std::vector<std::string>& args) {
     CArgReader reader(args);
     std::string input;
-    long signal = 0;
+    CSignalChoice choice;
     CTimeRange range;
     while (!reader.AtEnd()) {
         const std::string arg = reader.Next();
-        if (arg == "--signal") {
-            signal = ParseNumber(arg, reader.Value(arg), 0, 1023);
+        if (choice.Take(arg, reader)) {
         } else if (range.Take(arg, reader)) {
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw CUsageError("unknown option " + arg);
@@ -52,6 +53,7 @@ int RunBeats(const std::vector<std::string>& args) {
     range.Check();
     CReviewSource source;
     const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
+    PrintLoadNotes(input, outcome);
     if (outcome.m_result == ESourceLoad::kRejected) {
         throw CUsageError(input + " is not a review file");
     }
@@ -60,15 +62,12 @@ int RunBeats(const std::vector<std::string>& args) {
             input + ": " +
             (outcome.m_strError.empty() ? std::string("cannot be read") : outcome.m_strError));
     }
-    const auto k = static_cast<size_t>(signal);
-    if (k >= source.SignalCount()) {
-        throw CUsageError("--signal " + std::to_string(signal) + ": the recording has " +
-                          std::to_string(source.SignalCount()) + " signal(s), numbered from 0");
-    }
-    source.SelectSignal(k);
+    choice.Apply(source);
+    const size_t k = source.SelectedSignal();
     if (!BeatSourceOf(source, k)) {
-        throw CUsageError("signal " + std::to_string(signal) + " (" + source.SignalLabel(k) +
-                          ") is neither an ECG nor a pulse wave");
+        throw CUsageError("signal " + std::to_string(k) + " (" + source.SignalLabel(k) +
+                          ") is neither an ECG nor a pulse wave by its label: say what it is "
+                          "with --as ecg or --as pulse");
     }
     std::vector<double> beats;
     for (double t : SourceBeats(source)) {

@@ -1,11 +1,14 @@
 // somatrix-cli export: converts a recording (EDF+ or review file), or a stretch of it, into
 // EDF+ or CSV without a window.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/load_notes.h"
+#include "cli/signal_choice.h"
 #include "review/csv_export.h"
 #include "review/edf_save.h"
 #include "review/source_load.h"
@@ -16,9 +19,11 @@ int RunExport(const std::vector<std::string>& args) {
     CArgReader reader(args);
     std::string input, edf, csv;
     CTimeRange range;
+    CSignalChoice choice;
     while (!reader.AtEnd()) {
         const std::string arg = reader.Next();
-        if (arg == "--edf") {
+        if (choice.Take(arg, reader)) {
+        } else if (arg == "--edf") {
             edf = reader.Value(arg);
         } else if (arg == "--csv") {
             csv = reader.Value(arg);
@@ -37,11 +42,28 @@ int RunExport(const std::vector<std::string>& args) {
     range.Check();
     CReviewSource source;
     const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
+    PrintLoadNotes(input, outcome);
     if (outcome.m_result == ESourceLoad::kRejected) {
         throw CUsageError(input + " is not a review file");
     }
     if (outcome.m_result != ESourceLoad::kLoaded) {
         throw CUsageError(input + ": " + outcome.m_strError);
+    }
+    if (source.SignalCount() == 0) {
+        throw CUsageError(input + " holds only annotations, no signal to export");
+    }
+    choice.Apply(source);
+    // Review holds 16 bits a sample: a 24-bit signal's lowest bits do not reach the export.
+    for (size_t k = 0; k < source.Signals().size(); ++k) {  // a review file has none here
+        const CSourceSignal& s = source.Signals()[k];
+        if (s.m_nDroppedBits > 0 && (!edf.empty() || k == source.SelectedSignal())) {
+            std::fprintf(stderr,
+                         "%s: warning: signal %zu (%s) keeps %d of its %d bits in the export: "
+                         "steps of %.6g %s instead of %.6g\n",
+                         input.c_str(), k, s.m_strLabel.c_str(), 16, 16 + s.m_nDroppedBits,
+                         std::abs(s.m_fScale), s.m_strUnit.c_str(),
+                         std::abs(s.m_fScale) / static_cast<double>(1 << s.m_nDroppedBits));
+        }
     }
     const uint32_t first = source.SampleAt(range.m_dFrom);
     const uint32_t last = range.m_to ? source.SampleAt(*range.m_to) : source.SampleCount();

@@ -13,14 +13,16 @@ namespace {
 constexpr char kUsage[] =
     "usage: somatrix-cli replay INPUT [--select TT] [--extremes] [--parsed FILE | --raw FILE]\n"
     "                           [--trace] [--binary [--chunk N]]\n"
-    "       somatrix-cli beats FILE [--signal N] [--from S] [--to S]\n"
+    "       somatrix-cli beats FILE [--signal N] [--as ecg|pulse] [--from S] [--to S]\n"
     "       somatrix-cli review info FILE\n"
     "       somatrix-cli review time FILE INDEX...\n"
     "       somatrix-cli review cut FILE START END -o OUT\n"
-    "       somatrix-cli export FILE (--edf OUT | --csv OUT) [--from S] [--to S]\n"
+    "       somatrix-cli export FILE (--edf OUT | --csv OUT) [--signal N] [--as ecg|pulse]\n"
+    "                           [--from S] [--to S]\n"
     "       somatrix-cli timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...\n"
 #ifdef SOMATRIX_WITH_REPORT
-    "       somatrix-cli report FILE -o OUT.pdf [--name N] [--class C] [--date D]\n"
+    "       somatrix-cli report FILE -o OUT.pdf [--signal N] [--as ecg|pulse] [--name N]\n"
+    "                           [--class C] [--date D]\n"
 #endif
 #ifdef SOMATRIX_WITH_PLATFORM
     "       somatrix-cli scan [--port NAME]... [--slow] [--all]\n"

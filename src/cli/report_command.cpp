@@ -10,6 +10,8 @@
 #include "analysis/source_beats.h"
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/load_notes.h"
+#include "cli/signal_choice.h"
 #include "report/worksheet_source.h"
 #include "review/source_load.h"
 
@@ -20,9 +22,11 @@ int RunReport(const std::vector<std::string>& args) {
     std::string input;
     std::string output;
     CWorksheetFields fields;
+    CSignalChoice choice;
     while (!reader.AtEnd()) {
         const std::string& arg = reader.Next();
-        if (arg == "-o") {
+        if (choice.Take(arg, reader)) {
+        } else if (arg == "-o") {
             output = reader.Value(arg);
         } else if (arg == "--name") {
             fields.m_strStudent = QString::fromStdString(reader.Value(arg));
@@ -41,10 +45,12 @@ int RunReport(const std::vector<std::string>& args) {
     }
     CReviewSource source;
     const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
+    PrintLoadNotes(input, outcome);
     if (outcome.m_result != ESourceLoad::kLoaded || source.Empty()) {
         const std::string why = outcome.m_strError.empty() ? "not a recording" : outcome.m_strError;
         throw CUsageError(input + ": " + why);
     }
+    choice.Apply(source);
     // The command shows no window: the offscreen platform serves wherever it runs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;

@@ -2,14 +2,17 @@
 // scripted checks and batch work.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/load_notes.h"
 #include "cli/review_sha256.h"
 #include "review/edf_load.h"
+#include "review/edf_sniff.h"
 #include "review/review_file.h"
 #include "review/source_load.h"
 #if SOMATRIX_WITH_PLATFORM
@@ -56,33 +59,51 @@ std::string SamplesSha256(const CReviewRecording& recording) {
     return hash.HexDigest();
 }
 
-void PrintStart(int64_t seconds) {
+// The start to the second, and its fraction where the file has one ("… 10:20:30.250").
+void PrintStart(int64_t seconds, double fraction) {
     const auto when = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (localtime_r(&when, &local) != nullptr) {
-        std::printf("start %04d-%02d-%02d %02d:%02d:%02d\n", local.tm_year + 1900, local.tm_mon + 1,
+        std::printf("start %04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        const auto ms = static_cast<int>(std::lround(fraction * 1000.0));
+        if (ms > 0 && ms < 1000) {
+            std::printf(".%03d", ms);
+        }
+        std::printf("\n");
     }
 }
 
 int RunEdfInfo(const std::string& path) {
     CReviewSource source;
     const CSourceLoadOutcome outcome = LoadReviewSource(path, source);
+    PrintLoadNotes(path, outcome);
     if (outcome.m_result != ESourceLoad::kLoaded) {
         throw CUsageError(path + ": " + outcome.m_strError);
     }
     if (outcome.m_bRepaired) {
         std::puts("repaired");
     }
-    std::printf("format edf+\nrate %u\nsamples %u\n", source.SampleRate(), source.SampleCount());
-    PrintStart(source.StartSeconds());
+    if (source.SignalCount() == 0) {
+        // A hypnogram or an event list: annotations and no signal.
+        std::printf("format edf+\nannotations only, no signal\n");
+    } else {
+        std::printf("format edf+\nrate %.10g\nsamples %u\n", source.SampleRate(),
+                    source.SampleCount());
+    }
+    PrintStart(source.StartSeconds(), source.StartFraction());
     for (size_t k = 0; k < source.SignalCount(); ++k) {
         const CSourceSignal& signal = source.Signals()[k];
-        std::printf("signal %zu %s %u %zu\n", k, signal.m_strLabel.c_str(), signal.m_nRate,
+        std::printf("signal %zu %s %.10g %zu\n", k, signal.m_strLabel.c_str(), signal.m_fRate,
                     signal.m_samples.size());
     }
     for (const CAnnotation& a : source.Annotations()) {
-        std::printf("annotation %.3f %s\n", a.m_fOnset, a.m_strText.c_str());
+        if (a.m_fDuration >= 0) {
+            std::printf("annotation %.3f for %.3f %s\n", a.m_fOnset, a.m_fDuration,
+                        a.m_strText.c_str());
+        } else {
+            std::printf("annotation %.3f %s\n", a.m_fOnset, a.m_strText.c_str());
+        }
     }
     return 0;
 }
@@ -91,7 +112,7 @@ int RunInfo(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         throw CUsageError("info takes one FILE");
     }
-    if (IsEdfPath(args[0])) {
+    if (IsEdfOrBdfFile(args[0])) {
         return RunEdfInfo(args[0]);
     }
     CReviewRecording recording;

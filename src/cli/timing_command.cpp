@@ -177,7 +177,7 @@ int RunTiming(const std::vector<std::string>& args) {
     auto signalOf = [&](ESignalKind kind) {
         const size_t k = chosen[kind];
         const CPhysicalSignal values = PhysicalOf(source, k);
-        return std::make_pair(values, static_cast<double>(source.Signals()[k].m_nRate));
+        return std::make_pair(values, source.Signals()[k].m_fRate);
     };
     if (chosen.count(ESignalKind::kPulse)) {
         auto [pulse, rate] = signalOf(ESignalKind::kPulse);

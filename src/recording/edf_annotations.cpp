@@ -88,7 +88,7 @@ int AnnotationSignalsFor(size_t annotations, long long records) {
 }
 
 bool PlaceAnnotations(const std::string& path, const std::vector<CAnnotation>& annotations,
-                      std::string& error) {
+                      std::string& error, double recordSeconds) {
     if (annotations.empty()) {
         return true;
     }
@@ -153,7 +153,8 @@ bool PlaceAnnotations(const std::string& path, const std::vector<CAnnotation>& a
             tal = FormatTal(shorter);
         }
         const long long first = std::clamp<long long>(
-            static_cast<long long>(std::floor(annotation.m_fOnset)), 0, records - 1);
+            static_cast<long long>(std::floor(annotation.m_fOnset / std::max(recordSeconds, 1e-3))),
+            0, records - 1);
         bool placed = false;
         for (long long r = first; r < records + first && !placed; ++r) {
             const long long record = r % records;

@@ -14,8 +14,9 @@ namespace somatrix {
 // already present (a close that was cut short) is not written twice. A text too long for any
 // area is shortened at a character boundary. False with `error` when the file cannot be
 // changed, or when some annotation found no room (the others are still written).
+// `recordSeconds` is the file's data record duration.
 bool PlaceAnnotations(const std::string& path, const std::vector<CAnnotation>& annotations,
-                      std::string& error);
+                      std::string& error, double recordSeconds = 1.0);
 
 // The annotation-list entry ("time-stamped annotation list") of one annotation, with its
 // terminating zero byte.

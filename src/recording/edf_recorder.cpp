@@ -385,9 +385,16 @@ bool CEdfRecorder::Close(std::string* error) {
     if (m_nStage != EStage::kWriting) {
         StartWriting();
     }
-    if (m_bHasWaveform) {
+    if (m_bHasWaveform && m_nFill != 0) {
+        // The last second is completed with the last values, so that other programs see no step
+        // to the bottom of the range there; an annotation tells this program where the data
+        // ends. A recording closed while paused has "no data" there already.
+        const std::array<int, 3> hold = Suspended() ? std::array<int, 3>{-1, -1, -1} : m_last;
+        if (!Suspended()) {
+            Annotate(static_cast<double>(m_nPos) / m_nRate, recording_text::kDataEnd);
+        }
         while (m_nFill != 0 && IsOpen()) {
-            Push({-1, -1, -1});  // complete the last second with "no data"
+            Push(hold);
         }
     }
     if (m_nRecords == 0 && IsOpen()) {

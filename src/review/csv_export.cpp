@@ -1,6 +1,7 @@
 #include "review/csv_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -32,15 +33,21 @@ bool WriteCsvFile(const std::string& path, const CReviewSource& source, uint32_t
         const std::vector<CSampleGap>& gaps = source.Gaps();
         size_t gap = 0;
         const uint16_t* samples = source.Samples();
+        // As many decimals as tell every sample's time apart: milliseconds up to 1000 samples a
+        // second, microseconds at a million.
+        const double rate = source.SampleRate();
+        const int decimals =
+            std::clamp(static_cast<int>(std::ceil(std::log10(std::max(rate, 1.0)) - 1e-9)), 3, 9);
         for (uint32_t i = first; i < last && ok; ++i) {
             while (gap < gaps.size() && gaps[gap].m_nEnd <= i) {
                 ++gap;
             }
             const double t = source.SampleSeconds(i);
             if (gap < gaps.size() && gaps[gap].m_nStart <= i) {
-                ok = std::fprintf(f.get(), "%.3f,\n", t) > 0;
+                ok = std::fprintf(f.get(), "%.*f,\n", decimals, t) > 0;
             } else {
-                ok = std::fprintf(f.get(), "%.3f,%.10g\n", t, source.Physical(samples[i])) > 0;
+                ok = std::fprintf(f.get(), "%.*f,%.10g\n", decimals, t,
+                                  source.Physical(samples[i])) > 0;
             }
         }
         ok = ok && std::fflush(f.get()) == 0;

@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "recording/edf_layout.h"
+#include "review/edf_own_load.h"
+#include "review/own_recording.h"
 #include "review/pyramid_seed_builder.h"
 
 #ifdef __SSE2__
@@ -100,29 +102,38 @@ struct CEdfCloser {
     }
 };
 
-// Turns one signal's digital values into display values: the digital minimum is "no data" (a
-// gap, holding the value before it), the rest is shifted to start at 0 and, for 24-bit files,
-// keeps its top 16 bits.
+// Turns one signal's digital values into display values that rise with the physical value
+// (a negative gain is turned round here, so that traces, rulers and statistics need not know),
+// shifted to start at 0 and, for 24-bit files, keeping their top 16 bits. In our own recordings
+// the digital minimum is "no data" (a gap, holding the value before it); in any other file it
+// is a sample like the rest.
 class CSampleMapper {
 public:
-    CSampleMapper(const edf_param_struct& p, CSourceSignal& signal) : m_signal(signal) {
+    CSampleMapper(const edf_param_struct& p, CSourceSignal& signal, bool gapAtMinimum)
+        : m_signal(signal), m_bGapAtMinimum(gapAtMinimum) {
         m_nDigMin = p.dig_min;
-        m_nSpan = static_cast<long long>(p.dig_max) - p.dig_min;
-        while ((m_nSpan >> m_nShift) > 0xFFFF) {
+        m_nBase = p.dig_min + (gapAtMinimum ? 1 : 0);
+        m_nRange = std::max<long long>(0, static_cast<long long>(p.dig_max) - m_nBase);
+        while ((m_nRange >> m_nShift) > 0xFFFF) {
             ++m_nShift;
         }
-        const double unit =
-            m_nSpan > 0 ? (p.phys_max - p.phys_min) / static_cast<double>(m_nSpan) : 1.0;
-        signal.m_fScale = unit * static_cast<double>(1 << m_nShift);
-        signal.m_fOffset = p.phys_min + unit;
+        const long long span = static_cast<long long>(p.dig_max) - p.dig_min;
+        const double unit = span > 0 ? (p.phys_max - p.phys_min) / static_cast<double>(span) : 1.0;
+        signal.m_nDroppedBits = m_nShift;
+        const double step = unit * static_cast<double>(int64_t{1} << m_nShift);
+        const double base = p.phys_min + static_cast<double>(m_nBase - m_nDigMin) * unit;
+        m_bInvert = unit < 0;
+        signal.m_fScale = m_bInvert ? -step : step;
+        signal.m_fOffset =
+            m_bInvert ? base + static_cast<double>(m_nRange >> m_nShift) * step : base;
     }
     // `n` little-endian 16-bit values from `in`, for samples first, first + 1, ...
     void PutRun(uint32_t first, const uint8_t* in, int64_t n) {
         uint16_t* out = m_signal.m_samples.data() + first;
-        const int digMin = static_cast<int>(m_nDigMin);
-        // The common case, a run without "no data" values, in one branch-free pass.
-        if (m_nShift == 0 && n > 0 &&
-            MapRun(in, n, static_cast<uint16_t>(digMin + 1), out) > digMin) {
+        // The common case, a run without "no data" or values below the range, in one
+        // branch-free pass.
+        if (m_nShift == 0 && !m_bInvert && n > 0 &&
+            MapRun(in, n, static_cast<uint16_t>(m_nBase), out) >= m_nBase) {
             m_bInGap = false;
             m_nHeld = out[n - 1];
             return;
@@ -132,7 +143,7 @@ public:
         }
     }
     void Put(uint32_t index, long long d) {
-        if (d <= m_nDigMin) {
+        if (m_bGapAtMinimum && d <= m_nDigMin) {
             if (!m_bInGap) {
                 m_signal.m_gaps.push_back({index, index + 1});
                 m_bInGap = true;
@@ -143,14 +154,18 @@ public:
             return;
         }
         m_bInGap = false;
-        m_nHeld = static_cast<uint16_t>(std::min(d - m_nDigMin - 1, m_nSpan) >> m_nShift);
+        const long long v = std::clamp(d - m_nBase, 0LL, m_nRange) >> m_nShift;
+        m_nHeld = static_cast<uint16_t>(m_bInvert ? (m_nRange >> m_nShift) - v : v);
         m_signal.m_samples[index] = m_nHeld;
     }
 
 private:
     CSourceSignal& m_signal;
+    bool m_bGapAtMinimum;
+    bool m_bInvert = false;
     long long m_nDigMin = 0;
-    long long m_nSpan = 0;
+    long long m_nBase = 0;   // the digital value shown as 0 (before turning round)
+    long long m_nRange = 0;  // digital values above the base
     int m_nShift = 0;
     uint16_t m_nHeld = 0;
     bool m_bInGap = false;
@@ -204,13 +219,13 @@ void ParseTals(const uint8_t* area, size_t n, double startFraction, std::vector<
 }
 
 // Every signal through EDFlib's reader (any file EDFlib reads, 24-bit ones included).
-bool ReadThroughEdflib(const edf_hdr_struct& hdr, std::vector<CSourceSignal>& signals) {
+bool ReadThroughEdflib(const edf_hdr_struct& hdr, std::vector<CSourceSignal>& signals, bool ours) {
     std::unique_ptr<int[]> buffer(new (std::nothrow) int[kChunk]);
     if (!buffer) {
         return false;
     }
     for (int k = 0; k < hdr.edfsignals; ++k) {
-        CSampleMapper mapper(hdr.signalparam[k], signals[static_cast<size_t>(k)]);
+        CSampleMapper mapper(hdr.signalparam[k], signals[static_cast<size_t>(k)], ours);
         const long long count = hdr.signalparam[k].smp_in_file;
         long long done = 0;
         while (done < count) {
@@ -232,7 +247,8 @@ bool ReadThroughEdflib(const edf_hdr_struct& hdr, std::vector<CSourceSignal>& si
 // 16-bit files whose layout EDFlib has checked: the data records read in large blocks and
 // taken apart here, which is many times faster than a read per record and signal.
 bool ReadRecords(const std::string& path, const edf_hdr_struct& hdr,
-                 std::vector<CSourceSignal>& signals, std::vector<CAnnotation>& annotations) {
+                 std::vector<CSourceSignal>& signals, std::vector<CAnnotation>& annotations,
+                 bool ours) {
     const double startFraction =
         static_cast<double>(hdr.starttime_subsecond) / EDFLIB_TIME_DIMENSION;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -250,7 +266,7 @@ bool ReadRecords(const std::string& path, const edf_hdr_struct& hdr,
     }
     std::vector<CSampleMapper> mappers;
     for (int k = 0; k < hdr.edfsignals; ++k) {
-        mappers.emplace_back(hdr.signalparam[k], signals[static_cast<size_t>(k)]);
+        mappers.emplace_back(hdr.signalparam[k], signals[static_cast<size_t>(k)], ours);
     }
     // The first view of a long recording needs the extremes of every block of the shown signal:
     // a second thread makes them from the records already taken apart while the read goes on.
@@ -323,11 +339,23 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
     if (result < 0) {
         outcome.m_nEdfError = hdr->filetype < 0 ? hdr->filetype : result;
         outcome.m_strError = ErrorText(outcome.m_nEdfError);
+        if (outcome.m_nEdfError != EDFLIB_NO_SUCH_FILE_OR_DIRECTORY) {
+            // Files the formats allow and EDFlib does not read: our own reader's turn.
+            CEdfFileBytes bytes(path);
+            outcome.m_bOwnReader = true;
+            outcome.m_bLoaded =
+                bytes.IsOpen() &&
+                LoadEdfWithOwnReader(bytes, source, outcome.m_header, outcome.m_refusal);
+            if (outcome.m_bLoaded) {
+                outcome.m_nEdfError = 0;
+                outcome.m_strError.clear();
+            } else if (outcome.m_refusal.m_nKind != EEdfRefusal::kNone) {
+                outcome.m_strError = outcome.m_refusal.Text();
+            }
+        }
         return outcome;
     }
     CEdfCloser closer{hdr->handle};
-    const double recordSeconds =
-        static_cast<double>(hdr->datarecord_duration) / EDFLIB_TIME_DIMENSION;
     std::vector<CSourceSignal> signals(static_cast<size_t>(hdr->edfsignals));
     for (int k = 0; k < hdr->edfsignals; ++k) {
         const edf_param_struct& p = hdr->signalparam[k];
@@ -338,8 +366,12 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
         CSourceSignal& signal = signals[static_cast<size_t>(k)];
         signal.m_strLabel = Trimmed(p.label);
         signal.m_strUnit = Trimmed(p.physdimension);
-        const double rate = recordSeconds > 0 ? p.smp_in_datarecord / recordSeconds : 0;
-        signal.m_nRate = static_cast<uint32_t>(std::max(1.0, rate + 0.5));
+        // In one division from the header's integers, so that 1000 samples in 0.001 s are
+        // exactly a million a second.
+        signal.m_fRate = hdr->datarecord_duration > 0
+                             ? static_cast<double>(p.smp_in_datarecord) * EDFLIB_TIME_DIMENSION /
+                                   static_cast<double>(hdr->datarecord_duration)
+                             : 1.0;
         try {
             signal.m_samples.resize(static_cast<size_t>(p.smp_in_file));
         } catch (const std::bad_alloc&) {
@@ -350,8 +382,13 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
     }
     const bool sixteenBit =
         hdr->filetype == EDFLIB_FILETYPE_EDF || hdr->filetype == EDFLIB_FILETYPE_EDFPLUS;
+    std::vector<std::pair<int, int>> ranges;
+    for (int k = 0; k < hdr->edfsignals; ++k) {
+        ranges.emplace_back(hdr->signalparam[k].dig_min, hdr->signalparam[k].dig_max);
+    }
+    const bool ours = IsOwnRecording(Trimmed(hdr->equipment), ranges);
     std::vector<CAnnotation> annotations;
-    if (!(sixteenBit && ReadRecords(path, *hdr, signals, annotations))) {
+    if (!(sixteenBit && ReadRecords(path, *hdr, signals, annotations, ours))) {
         // Any other file EDFlib reads: its reader and its annotations.
         annotations.clear();
         edfclose_file(hdr->handle);
@@ -365,7 +402,7 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
         for (CSourceSignal& signal : signals) {
             signal.m_gaps.clear();
         }
-        if (!ReadThroughEdflib(*hdr, signals)) {
+        if (!ReadThroughEdflib(*hdr, signals, ours)) {
             outcome.m_nEdfError = EDFLIB_MALLOC_ERROR;
             outcome.m_strError = ErrorText(EDFLIB_MALLOC_ERROR);
             return outcome;
@@ -383,6 +420,9 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
                                    a.annotation});
         }
     }
+    if (ours) {
+        ApplyDataEnd(signals, annotations);
+    }
     std::tm start{};
     start.tm_year = hdr->startdate_year - 1900;
     start.tm_mon = hdr->startdate_month - 1;
@@ -392,9 +432,26 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {
     start.tm_sec = hdr->starttime_second;
     start.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&start);
+    // The header's texts as written (EDFlib gives EDF+ fields only in parts), for an export.
+    CEdfFileBytes raw(path);
+    CEdfHeader texts;
+    CEdfRefusal ignored;
+    const bool haveTexts = raw.IsOpen() && ReadEdfHeader(raw, texts, ignored);
+    if (haveTexts) {
+        size_t k = 0;
+        for (const CEdfSignalHeader& h : texts.m_signals) {
+            if (!h.m_bAnnotations && k < signals.size()) {
+                signals[k].m_strTransducer = h.m_strTransducer;
+                signals[k++].m_strPrefilter = h.m_strPrefilter;
+            }
+        }
+    }
     source.SetEdf(std::move(signals), seconds < 0 ? 0 : static_cast<int64_t>(seconds),
                   static_cast<double>(hdr->starttime_subsecond) / EDFLIB_TIME_DIMENSION,
                   std::move(annotations));
+    if (haveTexts) {
+        source.SetHeaderFields(texts.m_strPatient, texts.m_strRecording);
+    }
     outcome.m_bLoaded = true;
     return outcome;
 }

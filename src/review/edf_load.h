@@ -5,6 +5,7 @@
 // somatrix-cli call it.
 #include <string>
 
+#include "review/edf_header.h"
 #include "review/review_source.h"
 
 namespace somatrix {
@@ -13,6 +14,10 @@ struct CEdfLoadOutcome {
     bool m_bLoaded = false;
     int m_nEdfError = 0;     // EDFlib's error code when it refused the file (negative), else 0
     std::string m_strError;  // English, for logs and the command line
+    // Where EDFlib refuses a file, our own reader tries it: what it read, or why it refused.
+    bool m_bOwnReader = false;
+    CEdfHeader m_header;  // the own reader's header (records cut off, EDF+ read as plain EDF)
+    CEdfRefusal m_refusal;
 };
 
 // Replaces `source` by the file's contents; the source is emptied first, whatever the outcome.

@@ -52,6 +52,19 @@ void CReviewSource::Clear() {
     m_nStartSeconds = 0;
     m_fStartFraction = 0.0;
     m_annotations.clear();
+    m_declared.clear();
+    m_strPatientField.clear();
+    m_strRecordingField.clear();
+}
+
+void CReviewSource::DeclareKind(size_t k, ESignalKind kind) {
+    if (k >= SignalCount()) {
+        return;
+    }
+    if (m_declared.size() < SignalCount()) {
+        m_declared.resize(SignalCount(), ESignalKind::kByLabel);
+    }
+    m_declared[k] = kind;
 }
 
 void CReviewSource::AdoptReviewRecording() {
@@ -59,12 +72,16 @@ void CReviewSource::AdoptReviewRecording() {
     m_signals.clear();
     m_nSelected = 0;
     m_annotations.clear();
+    m_declared.clear();
 }
 
 void CReviewSource::SetEdf(std::vector<CSourceSignal> channels, int64_t startSeconds,
                            double startFraction, std::vector<CAnnotation> annotations) {
     m_recording.Clear();
     m_nFormat = ESourceFormat::kEdf;
+    m_declared.clear();
+    m_strPatientField.clear();
+    m_strRecordingField.clear();
     m_signals = std::move(channels);
     m_nSelected = 0;
     m_nStartSeconds = startSeconds;
@@ -99,9 +116,10 @@ uint32_t CReviewSource::SampleCount() const {
     return m_recording.SampleCount();
 }
 
-uint32_t CReviewSource::SampleRate() const {
+double CReviewSource::SampleRate() const {
     if (m_nFormat == ESourceFormat::kEdf && m_nSelected < m_signals.size()) {
-        return std::max<uint32_t>(m_signals[m_nSelected].m_nRate, 1);
+        const double rate = m_signals[m_nSelected].m_fRate;
+        return rate > 0 && std::isfinite(rate) ? rate : 1.0;
     }
     return CReviewRecording::kSampleRate;
 }
@@ -167,11 +185,14 @@ uint32_t CReviewSource::FormatSampleTime(uint32_t s, std::string* text) const {
     if (text != nullptr) {
         text->clear();
     }
-    // Whole and thousandths of seconds from the start, in integers so that sample k of a whole
-    // rate lands exactly on its millisecond.
-    const uint64_t rate = SampleRate();
+    // Whole and thousandths of seconds from the start, in integers where the rate is whole, so
+    // that sample k lands exactly on its millisecond; any other rate in full precision.
+    const double rate = SampleRate();
     const auto fractionMs = static_cast<uint64_t>(std::llround(m_fStartFraction * 1000.0));
-    const uint64_t ms = fractionMs + uint64_t{s} * 1000 / rate;
+    const uint64_t ms =
+        fractionMs + (rate == std::floor(rate) && rate <= 4294967295.0
+                          ? uint64_t{s} * 1000 / static_cast<uint64_t>(rate)
+                          : static_cast<uint64_t>(std::floor(s * 1000.0 / rate + 1e-6)));
     const int64_t t = m_nStartSeconds + static_cast<int64_t>(ms / 1000);
     std::tm local{};
     if (text != nullptr && LocalTime(t, local)) {
@@ -249,11 +270,11 @@ void CReviewSource::CutSamples(uint32_t start, uint32_t end) {
             const uint32_t a =
                 k == m_nSelected
                     ? start
-                    : std::min(n, static_cast<uint32_t>(std::llround(from * signal.m_nRate)));
+                    : std::min(n, static_cast<uint32_t>(std::llround(from * signal.m_fRate)));
             const uint32_t b =
                 k == m_nSelected
                     ? end
-                    : std::min(n, static_cast<uint32_t>(std::llround(to * signal.m_nRate)));
+                    : std::min(n, static_cast<uint32_t>(std::llround(to * signal.m_fRate)));
             if (a >= b) {
                 continue;
             }

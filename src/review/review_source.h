@@ -37,7 +37,13 @@ struct CSampleGap {
 struct CSourceSignal {
     std::string m_strLabel;
     std::string m_strUnit;
-    uint32_t m_nRate = 0;   // samples per second
+    std::string m_strTransducer;  // as the file's header has them, carried into an export
+    std::string m_strPrefilter;
+    // Low bits of the file's samples that the 16-bit display values leave out (8 for a full
+    // 24-bit BDF range); the physical step is m_fScale, that many bits coarser than the file's.
+    int m_nDroppedBits = 0;
+    // Samples per second, exact: samples per record / record duration (0.1, 12.5, 256 ...).
+    double m_fRate = 0;
     double m_fScale = 1.0;  // physical = m_fOffset + m_fScale * display value
     double m_fOffset = 0.0;
     CSampleArray m_samples;
@@ -47,6 +53,9 @@ struct CSourceSignal {
 };
 
 enum class ESourceFormat { kNone, kReview, kEdf };
+
+// What the user says a signal is where its label does not tell (an ECG labelled "EXG1").
+enum class ESignalKind { kByLabel, kEcg, kPulse };
 
 class CReviewSource {
 public:
@@ -65,7 +74,7 @@ public:
     // The shown signal.
     const uint16_t* Samples() const;
     uint32_t SampleCount() const;
-    uint32_t SampleRate() const;
+    double SampleRate() const;
     const std::vector<CSampleGap>& Gaps() const;
     double Physical(uint16_t value) const;
     std::string Unit() const;
@@ -76,6 +85,20 @@ public:
     size_t SelectedSignal() const { return m_nSelected; }
     void SelectSignal(size_t k);
     const std::vector<CSourceSignal>& Signals() const { return m_signals; }
+
+    // The EDF header's patient and recording fields as read (UTF-8), carried into an export.
+    void SetHeaderFields(std::string patient, std::string recording) {
+        m_strPatientField = std::move(patient);
+        m_strRecordingField = std::move(recording);
+    }
+    const std::string& PatientField() const { return m_strPatientField; }
+    const std::string& RecordingField() const { return m_strRecordingField; }
+
+    // What the user said signal `k` is (kByLabel until then; a load forgets it).
+    void DeclareKind(size_t k, ESignalKind kind);
+    ESignalKind DeclaredKind(size_t k) const {
+        return k < m_declared.size() ? m_declared[k] : ESignalKind::kByLabel;
+    }
 
     // Times.
     int64_t StartSeconds() const;  // 0 when unknown
@@ -115,6 +138,9 @@ private:
     int64_t m_nStartSeconds = 0;
     double m_fStartFraction = 0.0;
     std::vector<CAnnotation> m_annotations;
+    std::vector<ESignalKind> m_declared;
+    std::string m_strPatientField;
+    std::string m_strRecordingField;
 };
 
 }  // namespace somatrix

@@ -2,6 +2,7 @@
 
 #include "recording/edf_repair.h"
 #include "review/edf_load.h"
+#include "review/edf_sniff.h"
 #include "review/review_file.h"
 
 namespace somatrix {
@@ -9,12 +10,15 @@ namespace somatrix {
 CSourceLoadOutcome LoadReviewSource(const std::string& path, CReviewSource& source) {
     source.Clear();
     CSourceLoadOutcome outcome;
-    if (IsEdfPath(path)) {
+    if (IsEdfOrBdfFile(path)) {
         outcome.m_bRepaired = RepairRecording(path).m_result == ERepairResult::kRepaired;
         const CEdfLoadOutcome edf = LoadEdfFile(path, source);
         outcome.m_result = edf.m_bLoaded ? ESourceLoad::kLoaded : ESourceLoad::kEdfRefused;
         outcome.m_nEdfError = edf.m_nEdfError;
         outcome.m_strError = edf.m_strError;
+        outcome.m_edfRefusal = edf.m_refusal;
+        outcome.m_bOwnReader = edf.m_bOwnReader && edf.m_bLoaded;
+        outcome.m_edfHeader = edf.m_header;
         return outcome;
     }
     const CLoadOutcome review = LoadWaveFile(path, source.Recording());

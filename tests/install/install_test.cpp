@@ -100,7 +100,8 @@ private slots:
         const QByteArray text = entry.readAll();
         QVERIFY(text.contains("\nExec=somatrix %f\n"));
         QVERIFY(text.contains("\nIcon=somatrix\n"));
-        QVERIFY(text.contains("\nMimeType=application/x-somatrix-review;\n"));
+        QVERIFY(text.contains(
+            "\nMimeType=application/x-somatrix-review;application/x-edf;application/x-bdf;\n"));
 
         if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty()) {
             QSKIP("appstreamcli is not installed");
@@ -161,6 +162,12 @@ private slots:
                  QStringLiteral("application/x-somatrix-review"));
         QVERIFY(mime.mimeTypeForFile(files.filePath("other.dat")).name() !=
                 QStringLiteral("application/x-somatrix-review"));
+        // A BDF file by its header, whatever its name.
+        WriteFile(files.filePath("biosemi.dat"), QByteArray("\xFF"
+                                                            "BIOSEMI") +
+                                                     QByteArray(248, ' '));
+        QCOMPARE(mime.mimeTypeForFile(files.filePath("biosemi.dat")).name(),
+                 QStringLiteral("application/x-bdf"));
     }
 };
 

@@ -130,7 +130,7 @@ TEST_F(EdfRecordingTest, PauseKeepsTimesTrueAndEveryFormatRoundTrips) {
 
     CReviewSource source;
     ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
-    EXPECT_EQ(source.SampleRate(), 250u);
+    EXPECT_EQ(source.SampleRate(), 250.0);
     EXPECT_EQ(source.SampleCount(), 2250u);
     EXPECT_EQ(source.Gaps(), (std::vector<CSampleGap>{{1000, 1500}}));
     EXPECT_EQ(source.Samples()[1500], 500);
@@ -160,7 +160,7 @@ TEST_F(EdfRecordingTest, PauseKeepsTimesTrueAndEveryFormatRoundTrips) {
     ASSERT_TRUE(SaveEdfFile(Path("back.edf"), fromReview, 0, fromReview.SampleCount(), error));
     CReviewSource back;
     ASSERT_TRUE(LoadEdfFile(Path("back.edf"), back).m_bLoaded);
-    EXPECT_EQ(back.SampleRate(), 200u);
+    EXPECT_EQ(back.SampleRate(), 200.0);
     ASSERT_EQ(back.SampleCount(), 2400u);  // 12 whole records, the last ends in "no data"
     EXPECT_TRUE(std::equal(source.Samples(), source.Samples() + 2250, back.Samples()));
     EXPECT_EQ(back.Gaps(), (std::vector<CSampleGap>{{2250, 2400}}));
@@ -211,11 +211,39 @@ TEST_F(EdfRecordingTest, FileClockFollowsTheWallClockOverAnHour) {
         ASSERT_TRUE(recorder.Close(&error)) << error;
         CEdfFile file(path);
         ASSERT_TRUE(file.m_bOpen);
-        const auto annotations = file.Annotations();
+        auto annotations = file.Annotations();
+        // Where the samples end in a last second completed with the last values, if it is one.
+        std::erase_if(annotations, [](const auto& a) { return a.second == "数据结束"; });
         ASSERT_EQ(annotations.size(), 1u);
         EXPECT_NEAR(static_cast<double>(annotations[0].first) / 1000.0, wall, 1.0);
         EXPECT_NEAR(static_cast<double>(file.m_hdr.datarecords_in_file), wall, 1.5);
     }
+}
+
+TEST_F(EdfRecordingTest, TheLastSecondEndsWithoutAStepAndReviewKnowsWhereTheDataEnds) {
+    const std::string path = Path("PULSE_20261210_143005.edf");
+    {
+        CEdfRecorder recorder(m_clock);
+        std::string error;
+        ASSERT_TRUE(recorder.Open(path, {type::kPulse, "PULSE", "", ""}, error));
+        Feed(recorder, 200, 2.5);
+        ASSERT_TRUE(recorder.Close(&error)) << error;
+    }
+    CEdfFile file(path);
+    ASSERT_TRUE(file.m_bOpen);
+    const std::vector<int> d = file.Digital(0);
+    ASSERT_EQ(d.size(), 600u);
+    // Other readers see the last value held, not a fall to the digital minimum.
+    for (size_t i = 500; i < 600; ++i) {
+        ASSERT_EQ(d[i], d[499]) << i;
+    }
+    EXPECT_EQ(file.Annotations(),
+              (std::vector<std::pair<long long, std::string>>{{2500, "数据结束"}}));
+    CReviewSource source;
+    ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
+    EXPECT_EQ(source.SampleCount(), 600u);
+    EXPECT_EQ(source.Gaps(), (std::vector<CSampleGap>{{500, 600}}));
+    EXPECT_TRUE(source.Annotations().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cmath>
 
 #include <cstdio>
 #include <filesystem>
@@ -170,11 +171,18 @@ TEST_F(SimRecordingTest, FileHoldsWhatThePlotReceivedAtTheSimulatorsRate) {
                                              sim.tee.m_plot.begin() + static_cast<long>(paused));
         kept.insert(kept.end(), sim.tee.m_plot.begin() + static_cast<long>(resumed),
                     sim.tee.m_plot.end());
+        // The last record is completed with its last values after "数据结束".
+        auto annotations = file.Annotations();
+        const auto end = std::find_if(annotations.begin(), annotations.end(),
+                                      [](const auto& a) { return a.second == "数据结束"; });
+        ASSERT_NE(end, annotations.end());
+        const auto dataEnd = static_cast<size_t>(std::llround(end->first * c.m_nRate));
+        annotations.erase(end);
         for (int k = 0; k < c.m_nSignals; ++k) {
             const std::vector<int> digital = file.Digital(k);
             std::vector<int> data;
             size_t firstAfterPause = 0;
-            for (size_t i = 0; i < digital.size(); ++i) {
+            for (size_t i = 0; i < std::min(digital.size(), dataEnd); ++i) {
                 if (digital[i] != -32768) {
                     if (data.size() == paused) {
                         firstAfterPause = i;
@@ -182,7 +190,7 @@ TEST_F(SimRecordingTest, FileHoldsWhatThePlotReceivedAtTheSimulatorsRate) {
                     data.push_back(digital[i] + 32767);
                 }
             }
-            // The last record ends in "no data"; everything else is the plot's, in order.
+            // Up to the data's end, everything but the pause is the plot's, in order.
             ASSERT_EQ(data.size(), kept.size());
             for (size_t i = 0; i < kept.size(); ++i) {
                 ASSERT_EQ(data[i], kept[i][static_cast<size_t>(k)]) << i;
@@ -192,7 +200,6 @@ TEST_F(SimRecordingTest, FileHoldsWhatThePlotReceivedAtTheSimulatorsRate) {
             EXPECT_NEAR(static_cast<double>(firstAfterPause), (since(resumeNs) + 0.01) * c.m_nRate,
                         0.02 * c.m_nRate + 1);
         }
-        const auto annotations = file.Annotations();
         ASSERT_EQ(annotations.size(), 3u);
         EXPECT_EQ(annotations[0].second, "暂停");
         EXPECT_NEAR(annotations[0].first, since(pauseNs), 0.05);
@@ -222,7 +229,8 @@ TEST_F(SimRecordingTest, BloodPressureResultBecomesAnAnnotation) {
     CReadBack file(path);
     ASSERT_TRUE(file.open);
     EXPECT_STREQ(file.hdr.signalparam[0].physdimension, "mmHg    ");
-    const auto annotations = file.Annotations();
+    auto annotations = file.Annotations();
+    std::erase_if(annotations, [](const auto& a) { return a.second == "数据结束"; });
     ASSERT_EQ(annotations.size(), 1u);
     EXPECT_EQ(annotations[0].second, expected);
 }

@@ -15,6 +15,7 @@
 #include "recording/recording_clock.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
+#include "support/message_catcher.h"
 #include "ui/monitor/device_access.h"
 #include "ui/monitor/dlg_oper.h"
 #include "ui/monitor/somatrix_view.h"
@@ -127,7 +128,7 @@ void CWaveRecordingTest::RecordPauseMarkStopAndReview() {
     frame.OpenRecordingButton()->click();
     CWaveDispWnd& review = frame.View()->ReviewDisplay();
     QVERIFY(review.isVisible());
-    QCOMPARE(review.Source().SampleRate(), 250u);
+    QCOMPARE(review.Source().SampleRate(), 250.0);
     // The pause, and the end of the last second after the stop.
     QCOMPARE(review.Source().Gaps().size(), size_t{2});
     QStringList marks;
@@ -158,14 +159,16 @@ void CWaveRecordingTest::RecordPauseMarkStopAndReview() {
         frame.grab().save(qEnvironmentVariable("SOMATRIX_SCREENSHOT"));
     }
 
-    // A file EDFlib refuses: its reason in the status bar, and every review window cleared.
+    // A file EDFlib refuses: its reason in full in a message box, and every review window
+    // cleared.
     QFile bad(data.filePath(QStringLiteral("bad.edf")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(600, '7'));
     bad.close();
+    test::CMessageCatcher catcher;
     review.LoadWaveFile(bad.fileName());
-    QVERIFY(review.LastStatus().startsWith(QStringLiteral("无法打开 EDF+ 文件：")));
-    QCOMPARE(frame.statusBar()->currentMessage(), review.LastStatus());
+    QCOMPARE(catcher.Texts().size(), 1);
+    QVERIFY(catcher.Texts()[0].startsWith(QStringLiteral("无法打开文件“bad.edf”。\n原因：这不是")));
     QCOMPARE(review.WaveWnd()->View().SampleCount(), 0u);
     QCOMPARE(review.InfoBar()->MarkList()->count(), 0);
     QVERIFY(review.WaveWnd()->Marks().empty());

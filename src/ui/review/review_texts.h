@@ -14,7 +14,7 @@ struct COpenableKind {
 };
 inline constexpr COpenableKind kOpenableKinds[] = {
     {"脑电图数据文件", "*.dat *.eeg"},
-    {"EDF+ 文件", "*.edf"},
+    {"EDF/BDF 文件", "*.edf *.bdf"},
 };
 inline QString OpenablePatterns() {
     QStringList patterns;

@@ -2,9 +2,12 @@
 
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 #include "review/ruler_labels.h"
+#include "review/value_labels.h"
+#include "ui/review/edf_texts.h"
 #include "ui/review/review_colors.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/wave_disp_wnd.h"
@@ -38,9 +41,55 @@ void CRulerWnd::SetValues(int32_t top, int32_t bottom) {
     update();
 }
 
+void CRulerWnd::SetValueScale(double scale, double offset, const QString& unit) {
+    m_fScale = scale;
+    m_fOffset = offset;
+    m_strUnit = unit;
+    // The narrow ruler has no room for the unit beside its numbers: it names it on request.
+    const QString text = unit.isEmpty() ? QString() : review::ValueRulerUnit().arg(unit);
+    setToolTip(text);
+    setAccessibleDescription(text);
+    update();
+}
+
+QStringList CRulerWnd::ValueLabels() const {
+    QStringList labels;
+    const double step = m_fScale * static_cast<double>(m_nTopValue - m_nBottomValue) / kValueMarks;
+    for (const CRulerMark& mark : ValueMarks(m_nTopValue, m_nBottomValue, height())) {
+        labels << QString::fromStdString(
+            PhysicalLabel(m_fOffset + m_fScale * static_cast<double>(mark.m_nValue), step));
+    }
+    return labels;
+}
+
+QStringList CRulerWnd::TimeLabels() const {
+    QStringList labels;
+    if (m_pParent == nullptr) {
+        return labels;
+    }
+    // A view of an EDF recording a minute or longer tells hours and minutes; seconds alone
+    // would repeat. Review files keep their "SS.mmm".
+    const CReviewSource& source = m_pParent->Source();
+    const auto clampIndex = [&](int64_t s) {
+        return static_cast<uint32_t>(std::clamp<int64_t>(s, 0, source.SampleCount()));
+    };
+    const double seconds = source.Empty() || source.Format() != ESourceFormat::kEdf
+                               ? 0.0
+                               : source.SampleSeconds(clampIndex(m_nRangeEnd)) -
+                                     source.SampleSeconds(clampIndex(m_nRangeStart));
+    for (const CRulerMark& mark : TimeMarks(m_nRangeStart, m_nRangeEnd, width())) {
+        labels << (mark.m_nValue < 0
+                       ? QString()
+                       : QString::fromStdString(TimeLabelForView(
+                             m_pParent->FormatSampleTime(mark.m_nValue).toStdString(), seconds)));
+    }
+    return labels;
+}
+
 void CRulerWnd::Reset() {
     SetRange(1, 1400);
     SetValues(1300, 0);
+    SetValueScale(1.0, 0.0, QString());
 }
 
 void CRulerWnd::paintEvent(QPaintEvent*) {
@@ -52,29 +101,32 @@ void CRulerWnd::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     const QFontMetrics metrics(font);
     if (m_bVertical) {
-        for (const CRulerMark& mark : ValueMarks(m_nTopValue, m_nBottomValue, height())) {
-            painter.drawLine(1, mark.m_nPos, 5, mark.m_nPos);
+        // Physical values in the signal's unit (a review file's counts are their own values).
+        const QStringList labels = ValueLabels();
+        const std::vector<CRulerMark> marks = ValueMarks(m_nTopValue, m_nBottomValue, height());
+        for (size_t i = 0; i < marks.size(); ++i) {
+            painter.drawLine(1, marks[i].m_nPos, 5, marks[i].m_nPos);
             // Text top at y - 6, as the marks' labels sit centred on their ticks.
-            painter.drawText(8, mark.m_nPos - 6 + metrics.ascent(), QString::number(mark.m_nValue));
+            painter.drawText(
+                8, marks[i].m_nPos - 6 + metrics.ascent(),
+                i < static_cast<size_t>(labels.size()) ? labels[static_cast<int>(i)] : QString());
         }
         return;
     }
+    const QStringList labels = TimeLabels();
     const std::vector<CRulerMark> marks = TimeMarks(m_nRangeStart, m_nRangeEnd, width());
-    QStringList labels;
     std::vector<int32_t> widths;
-    for (const CRulerMark& mark : marks) {
-        labels << (m_pParent == nullptr || mark.m_nValue < 0
-                       ? QString()
-                       : QString::fromStdString(
-                             TimeLabel(m_pParent->FormatSampleTime(mark.m_nValue).toStdString())));
-        widths.push_back(metrics.horizontalAdvance(labels.back()));
+    for (size_t i = 0; i < marks.size(); ++i) {
+        widths.push_back(i < static_cast<size_t>(labels.size())
+                             ? metrics.horizontalAdvance(labels[qsizetype(i)])
+                             : 0);
     }
     // Each label starts 10 pixels left of its tick; on a narrow ruler only every second (third,
     // ...) one is written, so that no two run together.
     const std::vector<bool> shown = TimeLabelsShown(marks, widths, -10, kLabelGap);
     for (size_t i = 0; i < marks.size(); ++i) {
         painter.drawLine(marks[i].m_nPos, 1, marks[i].m_nPos, 5);
-        if (shown[i] && !labels[qsizetype(i)].isEmpty()) {
+        if (shown[i] && i < static_cast<size_t>(labels.size()) && !labels[qsizetype(i)].isEmpty()) {
             painter.drawText(marks[i].m_nPos - 10, 10 + metrics.ascent(), labels[qsizetype(i)]);
         }
     }

@@ -2,6 +2,7 @@
 // A review ruler: the time ruler under the wave window (25 marks labelled with seconds and
 // milliseconds) or the value ruler beside it (20 marks labelled with sample values). Paints the
 // marks that ruler_labels computes; times come from the review display.
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 
@@ -18,6 +19,12 @@ public:
     bool Vertical() const { return m_bVertical; }
     void SetRange(int64_t start, int64_t end);
     void SetValues(int32_t top, int32_t bottom);
+    // What a value means: physical = offset + scale * value, in `unit` (the tooltip and the
+    // accessible description name it).
+    void SetValueScale(double scale, double offset, const QString& unit);
+    // The value ruler's labels as painted, top first; the time ruler's, left first.
+    QStringList ValueLabels() const;
+    QStringList TimeLabels() const;
     // Back to the state before any recording (1 to 1400, 1300 to 0).
     void Reset();
 
@@ -36,6 +43,9 @@ private:
     int64_t m_nRangeEnd = 1400;
     int32_t m_nTopValue = 1300;
     int32_t m_nBottomValue = 0;
+    double m_fScale = 1.0;
+    double m_fOffset = 0.0;
+    QString m_strUnit;
 };
 
 }  // namespace somatrix

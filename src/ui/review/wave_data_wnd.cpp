@@ -195,6 +195,10 @@ QMenu* CWaveDataWnd::CreateContextMenu() {
     QAction* cursors = add(review::ids::kCursors, review::CursorsItem());
     cursors->setCheckable(true);
     cursors->setChecked(m_cursors.Visible());
+    if (m_extendMenu) {
+        menu->addSeparator();
+        m_extendMenu(menu);
+    }
     return menu;
 }
 

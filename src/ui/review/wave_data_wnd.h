@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "review/cursor_pair.h"
@@ -36,6 +37,8 @@ public:
     void OnCommand(int id);
     // Menu 312 as it pops up now (grid item checked while the grid is on); owned by the caller.
     QMenu* CreateContextMenu();
+    // Items the display adds at the menu's end as it pops up (what the shown signal is).
+    void SetMenuExtension(std::function<void(QMenu*)> extend) { m_extendMenu = std::move(extend); }
 
     // What a sample means: the rate and the physical scale (value = raw * scale + offset) that
     // the cursors' readout uses.
@@ -79,6 +82,7 @@ private:
     QImage m_image;  // the size of the window, made again on every resize
     std::vector<CColumnSpan> m_columns;
     CCursorPair m_cursors;
+    std::function<void(QMenu*)> m_extendMenu;
     QLabel* m_pReadout = nullptr;
     double m_dSampleRate = 200.0;
     double m_dScale = 1.0;

@@ -22,12 +22,15 @@
 #include "review/source_load.h"
 #include "ui/review/analysis_runner.h"
 #include "ui/review/beat_overlay.h"
+#include "ui/review/edf_open_message.h"
+#include "ui/review/edf_texts.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/portion_wnd.h"
 #include "ui/review/review_colors.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/ruler_wnd.h"
 #include "ui/review/selection_stats_panel.h"
+#include "ui/review/signal_kind_choice.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_info_bar.h"
 #include "ui/shell/message_box.h"
@@ -77,6 +80,10 @@ CWaveDispWnd::CWaveDispWnd(QWidget* parent) : QWidget(parent) {
     m_pAnalysis = new CAnalysisRunner(this);
     connect(m_pAnalysis, &CAnalysisRunner::Progress, m_pBeats, &CBeatOverlay::ShowProgress);
     connect(m_pAnalysis, &CAnalysisRunner::Finished, this, &CWaveDispWnd::AnalysisFinished);
+    // What the shown signal is, where its label does not say: chosen in the wave's menu.
+    m_pWave->SetMenuExtension([this](QMenu* menu) {
+        AddSignalKindItems(menu, m_source, m_strPath, [this] { StartAnalysis(); });
+    });
     Layout();
 }
 
@@ -209,18 +216,25 @@ void CWaveDispWnd::LoadWaveFile(const QString& path) {
         LoadReviewSource(QFile::encodeName(path).toStdString(), m_source);
     if (outcome.m_result == ESourceLoad::kLoaded) {
         m_strPath = path;
+        RecallSignalKinds(path, m_source);
         StartAnalysis();
         ShowRecording();
         m_pWave->setFocus(Qt::OtherFocusReason);
         if (outcome.m_bRepaired) {
             ShowStatus(review::Repaired().arg(path));
         }
+        if (const QString notes = EdfReadNotesText(outcome); !notes.isEmpty()) {
+            ShowMessageBox(this, notes);
+        }
         return;
     }
     // The old samples are gone with the load: no window may keep showing them.
     ClearWindows();
     if (outcome.m_result == ESourceLoad::kEdfRefused) {
-        ShowStatus(review::EdfRefused().arg(review::EdfReason(outcome.m_nEdfError)));
+        // The whole reason and what to do about it, where the status bar would cut it off.
+        AskMessageBox(this, review::EdfRefusedTitle(),
+                      EdfRefusalMessage(QFileInfo(path).fileName(), outcome), QMessageBox::Warning,
+                      QMessageBox::Ok);
     } else if (outcome.m_result == ESourceLoad::kUnreadable) {
         ShowMessageBox(this, QString::fromStdString(outcome.m_strError));
     } else if (auto* frame = qobject_cast<QMainWindow*>(window())) {
@@ -250,6 +264,8 @@ void CWaveDispWnd::ShowRecording() {
     m_pPortion->SetTotal(m_source.SampleCount());
     const double offset = m_source.Physical(0);
     m_pWave->SetValueScale(m_source.SampleRate(), m_source.Physical(1) - offset, offset);
+    m_pValueRuler->SetValueScale(m_source.Physical(1) - offset, offset,
+                                 QString::fromStdString(m_source.Unit()));
     // A file just loaded hands over the pyramid levels its load built alongside.
     m_pWave->SetData(m_source.Samples(), m_source.SampleCount(), m_source.TakePyramidSeed());
     // New samples carry no selection: the bar's selection times would name old samples.
