@@ -111,8 +111,8 @@ private slots:
         QVERIFY(!asked[0].m_bSave);
         QCOMPARE(asked[0].m_strTitle, QStringLiteral("打开脑电图数据文件"));
         QCOMPARE(asked[0].m_strFilter.section(QStringLiteral(";;"), 0, 0),
-                 QStringLiteral("所有波形文件(*.dat *.eeg *.edf)"));
-        QVERIFY(asked[0].m_strFilter.contains(QStringLiteral("EDF+ 文件(*.edf)")));
+                 QStringLiteral("所有波形文件(*.dat *.eeg *.edf *.bdf)"));
+        QVERIFY(asked[0].m_strFilter.contains(QStringLiteral("EDF/BDF 文件(*.edf *.bdf)")));
         QCOMPARE(Canonical(asked[0].m_strFolder), DataFolder());
         QVERIFY(!DataFolder().isEmpty());
         QCOMPARE(review.Recording().SampleCount(), 36000u);
@@ -185,7 +185,7 @@ private slots:
         });
         QVERIFY(frame->ExecuteCommand(kOpen));
         QCOMPARE(title, QStringLiteral("打开脑电图数据文件"));
-        QCOMPARE(filter, QStringLiteral("所有波形文件(*.dat *.eeg *.edf)"));
+        QCOMPARE(filter, QStringLiteral("所有波形文件(*.dat *.eeg *.edf *.bdf)"));
         QCOMPARE(folder, DataFolder());
 
         frame->View()->OpenReviewFile(kSimFile);

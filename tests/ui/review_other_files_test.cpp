@@ -227,6 +227,7 @@ private slots:
             QCOMPARE(disp.Source().SampleCount(), 12000u);
             QCOMPARE(disp.BeatOverlay()->Beats().Count(), size_t{0});  // "EXG1" says nothing
             TriggerText(disp.WaveWnd(), QStringLiteral("此信号是心电图"));
+            QTRY_VERIFY(!disp.Analysing());  // the beats are found off the window's thread
             QVERIFY(std::abs(static_cast<double>(disp.BeatOverlay()->Beats().Count()) -
                              static_cast<double>(truth.size())) <= 1);
         }
@@ -235,12 +236,15 @@ private slots:
         again.resize(1204, 700);
         again.show();
         again.LoadWaveFile(path);
+        QTRY_VERIFY(!again.Analysing());
         QVERIFY(std::abs(static_cast<double>(again.BeatOverlay()->Beats().Count()) -
                          static_cast<double>(truth.size())) <= 1);
         // Back to the label: no beats, and none the next time either.
         TriggerText(again.WaveWnd(), QStringLiteral("按信号名称判断类型"));
+        QTRY_VERIFY(!again.Analysing());
         QCOMPARE(again.BeatOverlay()->Beats().Count(), size_t{0});
         again.LoadWaveFile(path);
+        QTRY_VERIFY(!again.Analysing());
         QCOMPARE(again.BeatOverlay()->Beats().Count(), size_t{0});
     }
 };
