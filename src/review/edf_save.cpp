@@ -68,7 +68,7 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
         edf_set_label(h, i, Ascii(s.m_strLabel).c_str());
         edf_set_physical_dimension(h, i, Ascii(s.m_strUnit).c_str());
     }
-    SetEdfStartTime(h, startSeconds, static_cast<int>(std::llround(startFraction * 1000.0)));
+    SetEdfStartTime(h, EdfStartOf(startSeconds, startFraction));
     edf_set_equipment(h, "Somatrix");
     std::vector<int16_t> buffer;
     std::vector<size_t> cursors(signals.size(), 0);
