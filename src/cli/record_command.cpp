@@ -358,12 +358,11 @@ int RunRecord(const std::vector<std::string>& args) {
         QObject::connect(&tick, &QTimer::timeout, [&] { recorder.Tick(); });
         tick.start(200);
         for (size_t k = 0; k < o.m_marks.size(); ++k) {
-            QTimer::singleShot(static_cast<int>(o.m_marks[k].first * 1000), &app,
-                               [&recorder, &o, &marked, k] {
-                                   recorder.AddAnnotationAt(o.m_marks[k].first,
-                                                            o.m_marks[k].second);
-                                   marked[k] = true;
-                               });
+            QTimer::singleShot(
+                static_cast<int>(o.m_marks[k].first * 1000), &app, [&recorder, &o, &marked, k] {
+                    recorder.AddAnnotationAt(o.m_marks[k].first, o.m_marks[k].second);
+                    marked[k] = true;
+                });
         }
     }
     core.OnStart();
@@ -405,8 +404,8 @@ int RunRecord(const std::vector<std::string>& args) {
     if (!sink.m_bMeasured) {
         return Fail("sensor " + FormatTypeCode(*o.m_sensor) + " sent no data");
     }
-    for (const std::string& written : {o.m_nLogMode != kLogNone ? o.m_strLogPath : std::string(),
-                                       o.m_strEdf}) {
+    for (const std::string& written :
+         {o.m_nLogMode != kLogNone ? o.m_strLogPath : std::string(), o.m_strEdf}) {
         if (!written.empty()) {
             std::error_code ignored;
             const std::string where = std::filesystem::absolute(written, ignored).string();

@@ -103,7 +103,8 @@ public:
     bool TryPlace(long long record, const std::string& tal, bool& placed, std::string& error) {
         placed = false;
         for (const auto& [offset, bytes] : m_layout.m_annotationAreas) {
-            const long long at = m_layout.m_nHeaderBytes + record * m_layout.m_nRecordBytes + offset;
+            const long long at =
+                m_layout.m_nHeaderBytes + record * m_layout.m_nRecordBytes + offset;
             m_area.assign(static_cast<size_t>(bytes), '\0');
             if (std::fseek(m_f, at, SEEK_SET) != 0 ||
                 std::fread(m_area.data(), 1, m_area.size(), m_f) != m_area.size()) {

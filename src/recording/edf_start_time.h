@@ -7,7 +7,7 @@
 namespace somatrix {
 
 struct CEdfStart {
-    int64_t m_nSeconds = 0;  // since 1970
+    int64_t m_nSeconds = 0;   // since 1970
     int m_nMilliseconds = 0;  // 0 to 999
     bool operator==(const CEdfStart&) const = default;
 };

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <edflib.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <edflib.h>
 
 #include <algorithm>
 #include <cstdio>
