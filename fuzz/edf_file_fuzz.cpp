@@ -3,13 +3,28 @@
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "recording/edf_repair.h"
 #include "review/edf_load.h"
 
+namespace {
+
+// In memory where the system has a memory file system: the files are written twice a run.
+std::string FilePath() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path dir =
+        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    return (dir / ("somatrix_edf_fuzz_" + std::to_string(::getpid()) + ".edf")).string();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/somatrix_edf_fuzz_" + std::to_string(::getpid()) + ".edf";
+    static const std::string path = FilePath();
     const auto write = [&](const std::string& p, const uint8_t* bytes, size_t n) {
         std::FILE* f = std::fopen(p.c_str(), "wb");
         if (f != nullptr) {

@@ -16,6 +16,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DSOMATRIX_BUILD_FUZZ=ON -DSOMATRIX_BUILD_TESTS=OFF -DSOMATRIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
+# Every sanitizer report stops the run (the build also compiles them so), with its stack.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for name in "${targets[@]}"; do
     corpus=fuzz/corpus/${name%_fuzz}
     work=$(mktemp -d)

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
@@ -97,6 +99,16 @@ CRecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
     }
     if (!o.m_marks.empty() && o.m_strEdf.empty()) {
         throw CUsageError("--mark needs --edf FILE");
+    }
+    // A mark the recording never reaches would be lost without a word.
+    for (const auto& [seconds, text] : o.m_marks) {
+        if (seconds > static_cast<double>(o.m_nSeconds)) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", seconds);
+            throw CUsageError("--mark at " + std::string(number) +
+                              " s is past the end of the recording (--seconds " +
+                              std::to_string(o.m_nSeconds) + ")");
+        }
     }
     return o;
 }
@@ -334,6 +346,7 @@ int RunRecord(const std::vector<std::string>& args) {
     }
     CSystemRecordingClock clock;
     CEdfRecorder recorder(clock);
+    std::vector<bool> marked(o.m_marks.size(), false);
     QTimer tick;
     if (!o.m_strEdf.empty()) {
         const _ZP_Device_Info& device = core.GetCatalogue().At(index);
@@ -347,11 +360,12 @@ int RunRecord(const std::vector<std::string>& args) {
         sink.m_pRecorder = &recorder;
         QObject::connect(&tick, &QTimer::timeout, [&] { recorder.Tick(); });
         tick.start(200);
-        for (const auto& [seconds, text] : o.m_marks) {
-            QTimer::singleShot(static_cast<int>(seconds * 1000), &app,
-                               [&recorder, seconds = seconds, text = text] {
-                                   recorder.AddAnnotationAt(seconds, text);
-                               });
+        for (size_t k = 0; k < o.m_marks.size(); ++k) {
+            QTimer::singleShot(
+                static_cast<int>(o.m_marks[k].first * 1000), &app, [&recorder, &o, &marked, k] {
+                    recorder.AddAnnotationAt(o.m_marks[k].first, o.m_marks[k].second);
+                    marked[k] = true;
+                });
         }
     }
     core.OnStart();
@@ -370,6 +384,13 @@ int RunRecord(const std::vector<std::string>& args) {
     core.Shutdown();
     if (recorder.IsOpen()) {
         sink.m_pRecorder = nullptr;
+        // Marks at the very end whose time came with the end of the recording, or after a loss
+        // ended it early.
+        for (size_t k = 0; k < o.m_marks.size(); ++k) {
+            if (!marked[k]) {
+                recorder.AddAnnotationAt(o.m_marks[k].first, o.m_marks[k].second);
+            }
+        }
         recorder.AddAnnotation(IntegritySummary(core.GetIntegrity()));
         std::string error;
         if (!recorder.Close(&error)) {
@@ -386,10 +407,13 @@ int RunRecord(const std::vector<std::string>& args) {
     if (!sink.m_bMeasured) {
         return Fail("sensor " + FormatTypeCode(*o.m_sensor) + " sent no data");
     }
-    if (o.m_nLogMode != kLogNone) {
-        std::error_code ignored;
-        const std::string where = std::filesystem::absolute(o.m_strLogPath, ignored).string();
-        std::printf("wrote %s\n", where.empty() ? o.m_strLogPath.c_str() : where.c_str());
+    for (const std::string& written :
+         {o.m_nLogMode != kLogNone ? o.m_strLogPath : std::string(), o.m_strEdf}) {
+        if (!written.empty()) {
+            std::error_code ignored;
+            const std::string where = std::filesystem::absolute(written, ignored).string();
+            std::printf("wrote %s\n", where.empty() ? written.c_str() : where.c_str());
+        }
     }
     return 0;
 }

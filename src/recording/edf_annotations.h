@@ -10,10 +10,12 @@
 
 namespace somatrix {
 
-// Places each annotation in the record of its onset or the next one with room; an annotation
-// already present (a close that was cut short) is not written twice. A text too long for any
-// area is shortened at a character boundary. False with `error` when the file cannot be
-// changed, or when some annotation found no room (the others are still written).
+// Places each annotation in the record of its onset, or the nearest later (else earlier) record
+// with room; an annotation already present (a close that was cut short) is not written twice.
+// When the areas cannot hold them all, the file is rewritten with a wider first annotation
+// area, so every annotation is kept however many share a record. A text too long for any area
+// as written is shortened at a character boundary. False with `error` when the file cannot be
+// changed.
 // `recordSeconds` is the file's data record duration.
 bool PlaceAnnotations(const std::string& path, const std::vector<CAnnotation>& annotations,
                       std::string& error, double recordSeconds = 1.0);

@@ -270,8 +270,8 @@ void CEdfRecorder::StartWriting() {
         edf_set_physical_dimension(h, signal, s.m_strUnit.c_str());
         m_record[k].assign(s.m_bHeld ? 1 : m_nRate, static_cast<int16_t>(kNoData));
     }
-    SetEdfStartTime(h, static_cast<int64_t>(m_nFirstWall / kNsPerSecond),
-                    static_cast<int>(m_nFirstWall % kNsPerSecond / 1'000'000));
+    SetEdfStartTime(h, {static_cast<int64_t>(m_nFirstWall / kNsPerSecond),
+                        static_cast<int>(m_nFirstWall % kNsPerSecond / 1'000'000)});
     // One subfield of the recording field: sensor, device number and production date.
     std::string equipment = SensorTag(m_info.m_nType);
     if (!m_info.m_strDeviceNumber.empty()) {

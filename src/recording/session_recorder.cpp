@@ -158,7 +158,8 @@ bool CSessionRecorder::Open(const std::string& path, const std::vector<CRecordin
     // The axis starts now: a sensor still starting shows "no data" until its first sample.
     m_nStartNs = m_clock.SteadyNs();
     const int64_t wall = m_clock.WallNs();
-    SetEdfStartTime(h, wall / kNsPerSecond, static_cast<int>(wall % kNsPerSecond / 1'000'000));
+    SetEdfStartTime(h, EdfStartOf(wall / kNsPerSecond,
+                                  static_cast<double>(wall % kNsPerSecond) / 1e9));
     for (CSignalTrack& signal : m_signals) {
         if (!signal.m_spec.m_bHeld) {
             const double rate = SessionWaveRate(m_sensors[signal.m_nSensor]->m_info.m_nType);
@@ -397,7 +398,8 @@ bool CSessionRecorder::Close(std::string* error) {
         edfclose_file(m_nHandle);
         m_nHandle = -1;
         std::string placeError;
-        if (!PlaceAnnotations(m_strPath, m_annotations, placeError)) {
+        if (!PlaceAnnotations(m_strPath, m_annotations, placeError,
+                              static_cast<double>(kRecordNs) / 1e9)) {
             m_strError = placeError;
             m_journal.Close(false);  // a later repair tries again
         } else {

@@ -105,7 +105,7 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
         edf_set_transducer(h, i, Ascii(s.m_strTransducer).c_str());
         edf_set_prefilter(h, i, Ascii(s.m_strPrefilter).c_str());
     }
-    SetEdfStartTime(h, startSeconds, static_cast<int>(std::llround(startFraction * 1000.0)));
+    SetEdfStartTime(h, EdfStartOf(startSeconds, startFraction));
     // "No data" is written as the digital minimum: such a file must name Somatrix as its
     // equipment, to be read as one of ours again. Without gaps the file keeps its own.
     const bool gaps = std::any_of(signals.begin(), signals.end(), [](const CSavedSignal& s) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <edflib.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "discovery/system_scan_clock.h"
 #include "platform/ms_comm.h"
@@ -67,6 +72,44 @@ TEST(RecordEndToEnd, WritesTheParsedLogOfExactlyTheFramesSent) {
     EXPECT_EQ(nowhere.m_strErr,
               "somatrix-cli record: port /dev/somatrix-no-such-port does not exist\n");
     EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST(RecordEndToEnd, EdfRecordingKeepsTwelveLongMarksAtItsEndAndSaysWhereItIs) {
+    CServedBus served;
+    served.Bus().AddSensor(0xCA);
+    ASSERT_TRUE(served.Start());
+    const std::string edf = TempPath("somatrix_e2e_marks.edf");
+    std::string marks;
+    for (int k = 0; k < 12; ++k) {
+        char mark[96];
+        std::snprintf(mark, sizeof mark, " --mark '%.2f:long mark %02d before the end of it all'",
+                      2.45 + 0.05 * k, k + 1);
+        marks += mark;
+    }
+    const CCliRun run =
+        RunCli("record --port " + served.Path() + " --sensor CA --seconds 3 --edf " + edf + marks);
+    served.Stop();
+    EXPECT_EQ(run.m_nStatus, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "wrote " + edf + "\n");
+    EXPECT_FALSE(std::filesystem::exists(edf + ".journal"));
+
+    // EDFlib's reader finds the twelve marks and the counters' note.
+    edf_hdr_struct hdr{};
+    ASSERT_EQ(edfopen_file_readonly(edf.c_str(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    std::vector<std::string> texts;
+    for (long long n = 0; n < hdr.annotations_in_file; ++n) {
+        edf_annotation_struct a{};
+        ASSERT_EQ(edf_get_annotation(hdr.handle, static_cast<int>(n), &a), 0);
+        texts.emplace_back(a.annotation);
+    }
+    edfclose_file(hdr.handle);
+    std::filesystem::remove(edf);
+    ASSERT_EQ(texts.size(), 13u);
+    for (int k = 0; k < 12; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, "long mark %02d before the end of it all", k + 1);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
 }
 
 // Keeps every byte the link delivered, on its way to the hub.

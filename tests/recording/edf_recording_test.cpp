@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "protocol/frame.h"
+#include "recording/edf_annotations.h"
 #include "recording/edf_recorder.h"
+#include "recording/edf_start_time.h"
 #include "review/csv_export.h"
 #include "review/edf_load.h"
 #include "review/edf_save.h"
@@ -244,6 +248,107 @@ TEST_F(EdfRecordingTest, TheLastSecondEndsWithoutAStepAndReviewKnowsWhereTheData
     EXPECT_EQ(source.SampleCount(), 600u);
     EXPECT_EQ(source.Gaps(), (std::vector<CSampleGap>{{500, 600}}));
     EXPECT_TRUE(source.Annotations().empty());
+}
+
+TEST_F(EdfRecordingTest, EveryAnnotationIsKeptHoweverManyShareTheLastRecord) {
+    // Twelve long marks in the last half second of a 3-second recording, and one more after it:
+    // far more than one record's annotation area holds.
+    const std::string path = Path("marks.edf");
+    CEdfRecorder recorder(m_clock);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path, {type::kEcg, "ECG", "", ""}, error));
+    Feed(recorder, 250, 3.0);
+    std::vector<std::pair<long long, std::string>> expected;
+    for (int k = 0; k < 12; ++k) {
+        const std::string text = "第 " + std::to_string(k + 1) + " 个很长的标记：深呼吸之后屏住气";
+        recorder.AddAnnotationAt(2.45 + 0.05 * k, text);
+        expected.emplace_back(2450 + 50 * k, text);
+    }
+    recorder.AddAnnotationAt(3.2, "结束之后");
+    expected.emplace_back(3200, "结束之后");
+    ASSERT_TRUE(recorder.Close(&error)) << error;
+    EXPECT_FALSE(fs::exists(path + ".journal"));
+
+    CEdfFile file(path);
+    ASSERT_TRUE(file.m_bOpen);
+    EXPECT_EQ(file.m_hdr.datarecords_in_file, 3);
+    auto annotations = file.Annotations();  // in the order of the file's records
+    std::sort(annotations.begin(), annotations.end());
+    EXPECT_EQ(annotations, expected);
+    const std::vector<int> d = file.Digital(0);
+    ASSERT_EQ(d.size(), 750u);
+    for (int i = 0; i < 750; ++i) {
+        ASSERT_EQ(d[static_cast<size_t>(i)], i % 1000 - 32767) << i;  // the samples as fed
+    }
+}
+
+TEST_F(EdfRecordingTest, HostileTimeKeepingNoteNeitherOverflowsNorMovesAnnotations) {
+    // A file whose first record claims to start 3.33e66 s after the header's start second.
+    const std::string path = Path("hostile.edf");
+    const int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
+    ASSERT_GE(h, 0);
+    edf_set_samplefrequency(h, 0, 10);
+    edf_set_digital_minimum(h, 0, -100);
+    edf_set_digital_maximum(h, 0, 100);
+    edf_set_physical_minimum(h, 0, -100);
+    edf_set_physical_maximum(h, 0, 100);
+    edf_set_label(h, 0, "X");
+    std::vector<short> zeros(10, 0);
+    for (int r = 0; r < 3; ++r) {
+        ASSERT_EQ(edfwrite_digital_short_samples(h, zeros.data()), 0);
+    }
+    ASSERT_EQ(edfclose_file(h), 0);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string note("+0\x14\x14", 4);
+    const size_t at = bytes.find(note);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, note.size(), std::string("+3.33e66\x14\x14", 10));
+    bytes.erase(at + 10, 6);  // the record keeps its length
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    std::string error;
+    ASSERT_TRUE(PlaceAnnotations(path, {{1.5, -1.0, "mark"}}, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(after.find(std::string("+1.5\x14mark\x14", 10)), std::string::npos);
+}
+
+TEST_F(EdfRecordingTest, StartFractionThatRoundsToASecondCarriesIntoTheNextSecond) {
+    EXPECT_EQ(EdfStartOf(1'797'000'000, 0.9995), (CEdfStart{1'797'000'001, 0}));
+    EXPECT_EQ(EdfStartOf(1'797'000'000, 0.9999), (CEdfStart{1'797'000'001, 0}));
+    EXPECT_EQ(EdfStartOf(1'797'000'000, 0.9994), (CEdfStart{1'797'000'000, 999}));
+    EXPECT_EQ(EdfStartOf(1'797'000'000, 0.0004), (CEdfStart{1'797'000'000, 0}));
+    EXPECT_EQ(EdfStartOf(1'797'000'000, 0.25), (CEdfStart{1'797'000'000, 250}));
+
+    // A recording that starts at 10:20:30.9996, saved again from review: 10:20:31.000.
+    const std::string path = Path("late.edf");
+    const int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
+    ASSERT_GE(h, 0);
+    edf_set_samplefrequency(h, 0, 10);
+    edf_set_digital_minimum(h, 0, -32768);
+    edf_set_digital_maximum(h, 0, 32767);
+    edf_set_physical_minimum(h, 0, -32768);
+    edf_set_physical_maximum(h, 0, 32767);
+    edf_set_label(h, 0, "ECG");
+    edf_set_startdatetime(h, 2026, 12, 13, 10, 20, 30);
+    ASSERT_EQ(edf_set_subsecond_starttime(h, 9'996'000), 0);
+    std::vector<short> samples(10, 100);
+    ASSERT_EQ(edfwrite_digital_short_samples(h, samples.data()), 0);
+    ASSERT_EQ(edfclose_file(h), 0);
+    CReviewSource source;
+    ASSERT_TRUE(LoadEdfFile(path, source).m_bLoaded);
+    std::string error;
+    ASSERT_TRUE(SaveEdfFile(Path("saved.edf"), source, 0, source.SampleCount(), error)) << error;
+    CEdfFile saved(Path("saved.edf"));
+    ASSERT_TRUE(saved.m_bOpen);
+    EXPECT_EQ(saved.m_hdr.starttime_hour, 10);
+    EXPECT_EQ(saved.m_hdr.starttime_minute, 20);
+    EXPECT_EQ(saved.m_hdr.starttime_second, 31);
+    EXPECT_EQ(saved.m_hdr.starttime_subsecond, 0);
 }
 
 }  // namespace
