@@ -104,6 +104,8 @@ TEST(RecordEndToEnd, EdfRecordingKeepsTwelveLongMarksAtItsEndAndSaysWhereItIs) {
     }
     edfclose_file(hdr.handle);
     std::filesystem::remove(edf);
+    // (the end of the data is noted too when the last record was not full)
+    std::erase(texts, std::string("数据结束"));
     ASSERT_EQ(texts.size(), 13u);
     for (int k = 0; k < 12; ++k) {
         char text[64];
