@@ -40,6 +40,8 @@ public:
         return true;
     }
     const std::string& Path() const { return m_server.Path(); }
+    // Hands the bytes over in bursts, as a USB bridge does (before Start).
+    void SetBursts(uint64_t everyMs) { m_server.SetBursts(everyMs, m_bus.Seed()); }
     void Stop() {
         m_bStop = true;
         if (m_thread.joinable()) {
