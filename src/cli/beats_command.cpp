@@ -52,16 +52,7 @@ int RunBeats(const std::vector<std::string>& args) {
     }
     range.Check();
     CReviewSource source;
-    const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
-    PrintLoadNotes(input, outcome);
-    if (outcome.m_result == ESourceLoad::kRejected) {
-        throw CUsageError(input + " is not a review file");
-    }
-    if (outcome.m_result != ESourceLoad::kLoaded) {
-        throw CUsageError(
-            input + ": " +
-            (outcome.m_strError.empty() ? std::string("cannot be read") : outcome.m_strError));
-    }
+    LoadCommandSource(input, source);
     choice.Apply(source);
     const size_t k = source.SelectedSignal();
     if (!BeatSourceOf(source, k)) {

@@ -41,14 +41,7 @@ int RunExport(const std::vector<std::string>& args) {
     }
     range.Check();
     CReviewSource source;
-    const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
-    PrintLoadNotes(input, outcome);
-    if (outcome.m_result == ESourceLoad::kRejected) {
-        throw CUsageError(input + " is not a review file");
-    }
-    if (outcome.m_result != ESourceLoad::kLoaded) {
-        throw CUsageError(input + ": " + outcome.m_strError);
-    }
+    LoadCommandSource(input, source);
     if (source.SignalCount() == 0) {
         throw CUsageError(input + " holds only annotations, no signal to export");
     }

@@ -12,7 +12,7 @@
 #include "analysis/source_beats.h"
 #include "cli/cli_args.h"
 #include "cli/commands.h"
-#include "review/source_load.h"
+#include "cli/load_notes.h"
 
 namespace somatrix::cli {
 
@@ -146,12 +146,7 @@ int RunTiming(const std::vector<std::string>& args) {
     }
     range.Check();
     CReviewSource source;
-    const CSourceLoadOutcome outcome = LoadReviewSource(input, source);
-    if (outcome.m_result != ESourceLoad::kLoaded) {
-        throw CUsageError(input + ": " +
-                          (outcome.m_strError.empty() ? std::string("cannot be read")
-                                                      : outcome.m_strError));
-    }
+    LoadCommandSource(input, source);
     // The first signal of each kind, unless the command line says otherwise.
     std::map<ESignalKind, size_t> chosen;
     for (const auto& [k, kind] : told) {
