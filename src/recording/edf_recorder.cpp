@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "protocol/frame.h"
-#include "recording/edf_annotations.h"
 #include "recording/edf_start_time.h"
 
 namespace somatrix {
@@ -39,14 +38,14 @@ bool CEdfRecorder::Open(const std::string& path, const CRecordingInfo& info, std
     m_specs = RecordingSignals(info.m_nType);
     m_bHasWaveform = std::any_of(m_specs.begin(), m_specs.end(),
                                  [](const CSignalSpec& s) { return !s.m_bHeld; });
-    if (!m_journal.Open(CAnnotationJournal::PathFor(path))) {
+    if (!m_annotations.Open(path)) {
         error = "cannot write " + CAnnotationJournal::PathFor(path);
         return false;
     }
     const int handle = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS,
                                               static_cast<int>(m_specs.size()));
     if (handle < 0) {
-        m_journal.Close(true);
+        m_annotations.Abandon(true);
         error = "cannot create " + path + " (EDFlib " + std::to_string(handle) + ")";
         return false;
     }
@@ -54,7 +53,6 @@ bool CEdfRecorder::Open(const std::string& path, const CRecordingInfo& info, std
     m_strPath = path;
     m_strError.clear();
     m_info = info;
-    m_annotations.clear();
     m_nStage = EStage::kWaiting;
     m_nOpenSteady = m_clock.SteadyNs();
     m_nFirstSteady = m_nOpenSteady;
@@ -173,11 +171,9 @@ void CEdfRecorder::AddAnnotationAt(double onset, const std::string& text) {
 }
 
 void CEdfRecorder::Annotate(double onset, const std::string& text) {
-    CAnnotation a{onset, -1.0, text};
-    if (!m_journal.Append(a)) {
+    if (!m_annotations.Add(onset, text)) {
         m_strError = "cannot write the journal of " + m_strPath;
     }
-    m_annotations.push_back(std::move(a));
 }
 
 void CEdfRecorder::Pause() {
@@ -372,7 +368,7 @@ void CEdfRecorder::Fail(const std::string& error) {
     m_strError = error;
     edfclose_file(m_nHandle);
     m_nHandle = -1;
-    m_journal.Close(false);
+    m_annotations.Abandon(false);
 }
 
 bool CEdfRecorder::Close(std::string* error) {
@@ -415,11 +411,8 @@ bool CEdfRecorder::Close(std::string* error) {
     edfclose_file(m_nHandle);
     m_nHandle = -1;
     std::string placeError;
-    if (!PlaceAnnotations(m_strPath, m_annotations, placeError)) {
+    if (!m_annotations.PlaceInto(m_strPath, 1.0, placeError)) {
         m_strError = placeError;
-        m_journal.Close(false);  // a later repair tries again
-    } else {
-        m_journal.Close(true);
     }
     if (error != nullptr) {
         *error = m_strError;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "recording/annotation.h"
-#include "recording/annotation_journal.h"
+#include "recording/recording_annotations.h"
 #include "recording/rate_estimate.h"
 #include "recording/recording_clock.h"
 #include "recording/recording_signals.h"
@@ -75,7 +75,7 @@ public:
     const std::string& Path() const { return m_strPath; }
     uint32_t Rate() const { return m_nRate; }  // 0 while it is measured
     double ElapsedSeconds() const;
-    const std::vector<CAnnotation>& Annotations() const { return m_annotations; }
+    const std::vector<CAnnotation>& Annotations() const { return m_annotations.All(); }
     long long RecordsWritten() const { return m_nRecords; }
     const std::string& LastError() const { return m_strError; }
 
@@ -105,8 +105,7 @@ private:
     CRecordingInfo m_info;
     std::vector<CSignalSpec> m_specs;
     bool m_bHasWaveform = false;
-    CAnnotationJournal m_journal;
-    std::vector<CAnnotation> m_annotations;
+    CRecordingAnnotations m_annotations;
 
     EStage m_nStage = EStage::kWaiting;
     int64_t m_nFirstSteady = 0;

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "protocol/frame.h"
-#include "recording/edf_annotations.h"
 #include "recording/edf_start_time.h"
 
 namespace somatrix {
@@ -117,14 +116,14 @@ bool CSessionRecorder::Open(const std::string& path, const std::vector<CRecordin
             m_signals.push_back(std::move(signal));
         }
     }
-    if (!m_journal.Open(CAnnotationJournal::PathFor(path))) {
+    if (!m_annotations.Open(path)) {
         error = "cannot write " + CAnnotationJournal::PathFor(path);
         return false;
     }
     const int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS,
                                          static_cast<int>(m_signals.size()));
     if (h < 0) {
-        m_journal.Close(true);
+        m_annotations.Abandon(true);
         error = "cannot create " + path + " (EDFlib " + std::to_string(h) + ")";
         return false;
     }
@@ -152,7 +151,6 @@ bool CSessionRecorder::Open(const std::string& path, const std::vector<CRecordin
     m_nHandle = h;
     m_strPath = path;
     m_strError.clear();
-    m_annotations.clear();
     m_nRecords = 0;
     m_bPaused = false;
     // The axis starts now: a sensor still starting shows "no data" until its first sample.
@@ -288,11 +286,9 @@ void CSessionRecorder::AddAnnotationAt(double onset, const std::string& text) {
 }
 
 void CSessionRecorder::Annotate(double onset, const std::string& text) {
-    CAnnotation a{onset, -1.0, text};
-    if (!m_journal.Append(a)) {
+    if (!m_annotations.Add(onset, text)) {
         m_strError = "cannot write the journal of " + m_strPath;
     }
-    m_annotations.push_back(std::move(a));
 }
 
 void CSessionRecorder::Pause() {
@@ -374,7 +370,7 @@ void CSessionRecorder::Fail(const std::string& error) {
     m_strError = error;
     edfclose_file(m_nHandle);
     m_nHandle = -1;
-    m_journal.Close(false);
+    m_annotations.Abandon(false);
 }
 
 bool CSessionRecorder::Close(std::string* error) {
@@ -398,12 +394,8 @@ bool CSessionRecorder::Close(std::string* error) {
         edfclose_file(m_nHandle);
         m_nHandle = -1;
         std::string placeError;
-        if (!PlaceAnnotations(m_strPath, m_annotations, placeError,
-                              static_cast<double>(kRecordNs) / 1e9)) {
+        if (!m_annotations.PlaceInto(m_strPath, kRecordSec, placeError)) {
             m_strError = placeError;
-            m_journal.Close(false);  // a later repair tries again
-        } else {
-            m_journal.Close(true);
         }
     }
     if (error != nullptr) {

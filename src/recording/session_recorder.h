@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "recording/annotation.h"
-#include "recording/annotation_journal.h"
+#include "recording/recording_annotations.h"
 #include "recording/axis_resampler.h"
 #include "recording/edf_recorder.h"
 #include "recording/recording_clock.h"
@@ -79,7 +79,7 @@ public:
 
     const std::string& Path() const { return m_strPath; }
     double ElapsedSeconds() const;
-    const std::vector<CAnnotation>& Annotations() const { return m_annotations; }
+    const std::vector<CAnnotation>& Annotations() const { return m_annotations.All(); }
     long long RecordsWritten() const { return m_nRecords; }
     const std::string& LastError() const { return m_strError; }
     // The fitted rate of sensor `sensor` as the computer's clock sees it (0 before samples).
@@ -106,8 +106,7 @@ private:
     std::string m_strPath, m_strError;
     std::vector<std::unique_ptr<CSensorTrack>> m_sensors;
     std::vector<CSignalTrack> m_signals;
-    CAnnotationJournal m_journal;
-    std::vector<CAnnotation> m_annotations;
+    CRecordingAnnotations m_annotations;
     int64_t m_nStartNs = 0;  // the axis's 0 on the steady clock
     long long m_nRecords = 0;
     bool m_bPaused = false;
