@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -112,6 +113,30 @@ std::string ReadWholeFile(const std::string& path) {
         throw CUsageError("cannot read " + path);
     }
     return text.str();
+}
+
+CMark ParseMark(const std::string& text) {
+    const size_t colon = text.find(':');
+    char* end = nullptr;
+    const std::string number = text.substr(0, colon);
+    const double seconds = std::strtod(number.c_str(), &end);
+    if (colon == std::string::npos || number.empty() || end == nullptr || *end != '\0' ||
+        !(seconds >= 0) || seconds > 24 * 3600.0 || colon + 1 >= text.size()) {
+        throw CUsageError("--mark needs SECONDS:TEXT, not '" + text + "'");
+    }
+    return {seconds, text.substr(colon + 1)};
+}
+
+void CheckMarksWithin(const std::vector<CMark>& marks, long seconds) {
+    for (const auto& [at, text] : marks) {
+        if (at > static_cast<double>(seconds)) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", at);
+            throw CUsageError("--mark at " + std::string(number) +
+                              " s is past the end of the recording (--seconds " +
+                              std::to_string(seconds) + ")");
+        }
+    }
 }
 
 }  // namespace somatrix::cli

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "discovery/data_log.h"
@@ -56,6 +57,13 @@ struct CTimeRange {
     // A usage error when --to is not later than --from.
     void Check() const;
 };
+// `--mark SECONDS:TEXT` of the recorders: seconds from the recording's start (0 to 24 hours)
+// and the text; a usage error otherwise.
+using CMark = std::pair<double, std::string>;
+CMark ParseMark(const std::string& text);
+// A usage error when a mark lies past the end of a recording of `seconds`: it would be lost
+// without a word.
+void CheckMarksWithin(const std::vector<CMark>& marks, long seconds);
 // The whole file; a usage error naming the file when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

@@ -48,19 +48,6 @@ struct CRecordOptions {
     std::vector<std::pair<double, std::string>> m_marks;  // seconds after the recording starts
 };
 
-// "SECONDS:TEXT", seconds a number of at least 0.
-std::pair<double, std::string> ParseMark(const std::string& text) {
-    const size_t colon = text.find(':');
-    char* end = nullptr;
-    const std::string number = text.substr(0, colon);
-    const double seconds = std::strtod(number.c_str(), &end);
-    if (colon == std::string::npos || number.empty() || end == nullptr || *end != '\0' ||
-        !(seconds >= 0) || seconds > 24 * 3600.0 || colon + 1 >= text.size()) {
-        throw CUsageError("--mark needs SECONDS:TEXT, not '" + text + "'");
-    }
-    return {seconds, text.substr(colon + 1)};
-}
-
 CRecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
     CRecordOptions o;
     CArgReader reader(args);
@@ -100,16 +87,7 @@ CRecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
     if (!o.m_marks.empty() && o.m_strEdf.empty()) {
         throw CUsageError("--mark needs --edf FILE");
     }
-    // A mark the recording never reaches would be lost without a word.
-    for (const auto& [seconds, text] : o.m_marks) {
-        if (seconds > static_cast<double>(o.m_nSeconds)) {
-            char number[32];
-            std::snprintf(number, sizeof number, "%g", seconds);
-            throw CUsageError("--mark at " + std::string(number) +
-                              " s is past the end of the recording (--seconds " +
-                              std::to_string(o.m_nSeconds) + ")");
-        }
-    }
+    CheckMarksWithin(o.m_marks, o.m_nSeconds);
     return o;
 }
 

@@ -34,7 +34,7 @@ struct CSessionOptions {
     std::vector<uint8_t> m_sensors;
     long m_nSeconds = 0;
     std::string m_strEdf;
-    std::vector<std::pair<double, std::string>> m_marks;
+    std::vector<CMark> m_marks;
     ELogMode m_nLogMode = kLogNone;
     std::vector<std::string> m_logPaths;  // one per sensor, or one folder
     bool m_bStats = false;
@@ -57,13 +57,7 @@ CSessionOptions ParseSessionOptions(const std::vector<std::string>& args) {
         } else if (arg == "--edf") {
             o.m_strEdf = reader.Value(arg);
         } else if (arg == "--mark") {
-            const std::string value = reader.Value(arg);
-            const size_t colon = value.find(':');
-            if (colon == std::string::npos || colon + 1 >= value.size()) {
-                throw CUsageError("--mark needs SECONDS:TEXT, not '" + value + "'");
-            }
-            o.m_marks.emplace_back(ParseSeconds(arg, value.substr(0, colon)),
-                                   value.substr(colon + 1));
+            o.m_marks.push_back(ParseMark(reader.Value(arg)));
         } else if (arg == "--parsed" || arg == "--raw") {
             const ELogMode mode = arg == "--parsed" ? kLogParsed : kLogRaw;
             if (o.m_nLogMode != kLogNone && o.m_nLogMode != mode) {
@@ -98,12 +92,7 @@ CSessionOptions ParseSessionOptions(const std::vector<std::string>& args) {
             }
         }
     }
-    for (const auto& [seconds, text] : o.m_marks) {
-        if (seconds > static_cast<double>(o.m_nSeconds)) {
-            throw CUsageError("--mark at " + std::to_string(seconds) +
-                              " s lies past the end of the recording");
-        }
-    }
+    CheckMarksWithin(o.m_marks, o.m_nSeconds);
     if (!o.m_logPaths.empty() && o.m_logPaths.size() != 1 &&
         o.m_logPaths.size() != o.m_ports.size()) {
         throw CUsageError("--parsed and --raw take one file per sensor, or one folder");
