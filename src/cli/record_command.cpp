@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,14 +16,11 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/device_return.h"
 #include "cli/trace_sink.h"
-#include "discovery/device_search.h"
-#include "discovery/port_scanner.h"
-#include "discovery/system_scan_clock.h"
 #include "display/integrity_text.h"
 #include "platform/ms_comm.h"
 #include "platform/program_folder.h"
-#include "platform/system_port_list.h"
 #include "protocol/oper_core.h"
 #include "recording/edf_recorder.h"
 
@@ -141,21 +137,19 @@ public:
     std::function<void()> m_onMeasuring;
 };
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Sits between the link and the hub. Without --reconnect a lost port ends the recording; with
-// it the hub waits, and this looks for the device once a second until it answers or the
-// timeout has passed. The search blocks the loop for a few probe waits, which nothing else
-// needs here.
+// it the hub waits while the device is looked for (CDeviceReturn).
 class CLossWatch : public CSerialLinkListener {
 public:
     CLossWatch(COperCore& core, CRecordSink& sink, const CRecordOptions& options)
-        : m_core(core), m_options(options) {
-        m_ports.SetExtraPorts({options.m_strPort});
-        m_retry.setInterval(1000);
-        QObject::connect(&m_retry, &QTimer::timeout, [this] { Retry(); });
+        : m_core(core), m_return(core, options.m_strPort, options.m_nReconnectTimeout, [this] {
+              std::fprintf(stderr,
+                           "somatrix-cli record: the device did not come back within %ld s\n",
+                           m_nTimeout);
+              GiveUp();
+              QCoreApplication::quit();
+          }),
+          m_nTimeout(options.m_nReconnectTimeout) {
         sink.m_onMeasuring = [this] { OnMeasuring(); };
     }
     void OnComm(const uint8_t* data, size_t n) override { m_core.OnComm(data, n); }
@@ -166,59 +160,27 @@ public:
             QCoreApplication::quit();
             return;
         }
-        m_lostAt = std::chrono::steady_clock::now();
         std::fprintf(stderr, "somatrix-cli record: link lost on %s (%s), waiting for the device\n",
                      m_core.GetDevicePort().m_strName.c_str(), error.c_str());
-        m_retry.start();
+        m_return.Start();
     }
     // Still waiting when the recording ends: the device did not come back in time.
-    void GiveUp() {
-        m_retry.stop();
-        if (m_core.IsWaitingForDevice()) {
-            m_core.CancelReconnect();
-            m_bLost = true;
-        }
-    }
+    void GiveUp() { m_bLost = m_return.GiveUp() || m_bLost; }
     bool m_bLost = false;
 
 private:
-    void Retry() {
-        if (!m_core.IsWaitingForDevice()) {
-            m_retry.stop();
-            return;
-        }
-        CDeviceSearch search(m_ports, m_clock, kProbeWaitMs);
-        const std::string port = search.Find(m_core.GetAwaitedDevice());
-        if (!port.empty() && m_core.OnDeviceFound(port)) {
-            m_retry.stop();
-            m_bAwaitingData = true;
-            return;
-        }
-        if (SecondsSince(m_lostAt) >= static_cast<double>(m_options.m_nReconnectTimeout)) {
-            std::fprintf(stderr, "somatrix-cli record: the device did not come back within %ld s\n",
-                         m_options.m_nReconnectTimeout);
-            GiveUp();
-            QCoreApplication::quit();
-        }
-    }
     void OnMeasuring() {
-        if (!m_bAwaitingData) {
-            return;
+        if (m_return.Returned()) {
+            std::fprintf(stderr,
+                         "somatrix-cli record: reconnected on %s, measuring again %.3f s after "
+                         "the loss\n",
+                         m_core.GetDevicePort().m_strName.c_str(), m_return.SecondsSinceLoss());
         }
-        m_bAwaitingData = false;
-        std::fprintf(stderr,
-                     "somatrix-cli record: reconnected on %s, measuring again %.3f s after "
-                     "the loss\n",
-                     m_core.GetDevicePort().m_strName.c_str(), SecondsSince(m_lostAt));
     }
 
     COperCore& m_core;
-    const CRecordOptions& m_options;
-    CSystemPortList m_ports;
-    CSystemScanClock m_clock;
-    QTimer m_retry;
-    std::chrono::steady_clock::time_point m_lostAt;
-    bool m_bAwaitingData = false;
+    CDeviceReturn m_return;
+    long m_nTimeout;
 };
 
 void PrintStats(const CIntegrityStats& stats) {

@@ -7,21 +7,17 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/device_return.h"
 #include "cli/trace_sink.h"
-#include "discovery/device_search.h"
-#include "discovery/port_scanner.h"
-#include "discovery/system_scan_clock.h"
 #include "display/integrity_text.h"
 #include "platform/ms_comm.h"
 #include "platform/program_folder.h"
-#include "platform/system_port_list.h"
 #include "protocol/oper_core.h"
 #include "recording/session_recorder.h"
 
@@ -111,10 +107,6 @@ std::string LogPathOf(const CSessionOptions& o, size_t k) {
         .string();
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // One sensor of the session: its hub's sink, its link's listener, and its reconnection.
 class CMember : public CTraceSink, public CSerialLinkListener {
 public:
@@ -123,11 +115,14 @@ public:
           m_nIndex(index),
           m_options(options),
           m_recorder(recorder),
-          m_core(*this) {
-        m_ports.SetExtraPorts({options.m_ports[index]});
-        m_retry.setInterval(1000);
-        QObject::connect(&m_retry, &QTimer::timeout, [this] { Retry(); });
-    }
+          m_core(*this),
+          m_return(m_core, options.m_ports[index], options.m_nReconnectTimeout, [this] {
+              std::fprintf(stderr,
+                           "somatrix-cli record: %s did not come back within %ld s; the others "
+                           "go on\n",
+                           FormatTypeCode(Type()).c_str(), m_options.m_nReconnectTimeout);
+              GiveUp();
+          }) {}
 
     COperCore& Core() { return m_core; }
     CMSComm& Link() { return m_link; }
@@ -157,13 +152,12 @@ public:
     void FlagsChanged(const CMeasurementFlags& flags) override {
         CTraceSink::FlagsChanged(flags);
         m_bMeasured = m_bMeasured || flags.m_bMeasuring;
-        if (flags.m_bMeasuring && m_bAwaitingData) {
-            m_bAwaitingData = false;
+        if (flags.m_bMeasuring && m_return.Returned()) {
             std::fprintf(stderr,
                          "somatrix-cli record: %s reconnected on %s, measuring again %.3f s "
                          "after the loss\n",
                          FormatTypeCode(Type()).c_str(), m_core.GetDevicePort().m_strName.c_str(),
-                         SecondsSince(m_lostAt));
+                         m_return.SecondsSinceLoss());
         }
     }
 
@@ -175,51 +169,19 @@ public:
             m_bLost = true;
             return;  // the others go on; this sensor's signal holds "no data" from here
         }
-        m_lostAt = std::chrono::steady_clock::now();
         std::fprintf(stderr, "somatrix-cli record: %s lost on %s (%s), waiting for the device\n",
                      FormatTypeCode(Type()).c_str(), Port().c_str(), error.c_str());
-        m_retry.start();
+        m_return.Start();
     }
-    void GiveUp() {
-        m_retry.stop();
-        if (m_core.IsWaitingForDevice()) {
-            m_core.CancelReconnect();
-            m_bLost = true;
-        }
-    }
+    void GiveUp() { m_bLost = m_return.GiveUp() || m_bLost; }
 
 private:
-    void Retry() {
-        if (!m_core.IsWaitingForDevice()) {
-            m_retry.stop();
-            return;
-        }
-        CDeviceSearch search(m_ports, m_clock, kProbeWaitMs);
-        const std::string port = search.Find(m_core.GetAwaitedDevice());
-        if (!port.empty() && m_core.OnDeviceFound(port)) {
-            m_retry.stop();
-            m_bAwaitingData = true;
-            return;
-        }
-        if (SecondsSince(m_lostAt) >= static_cast<double>(m_options.m_nReconnectTimeout)) {
-            std::fprintf(stderr,
-                         "somatrix-cli record: %s did not come back within %ld s; the others go "
-                         "on\n",
-                         FormatTypeCode(Type()).c_str(), m_options.m_nReconnectTimeout);
-            GiveUp();
-        }
-    }
-
     size_t m_nIndex;
     const CSessionOptions& m_options;
     CSessionRecorder& m_recorder;
     COperCore m_core;
     CMSComm m_link;
-    CSystemPortList m_ports;
-    CSystemScanClock m_clock;
-    QTimer m_retry;
-    std::chrono::steady_clock::time_point m_lostAt;
-    bool m_bAwaitingData = false;
+    CDeviceReturn m_return;
 };
 
 int Fail(const std::string& reason) {
