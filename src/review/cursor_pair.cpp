@@ -12,8 +12,11 @@ void CCursorPair::Toggle(int64_t viewStart, int64_t viewEnd) {
         return;
     }
     const int64_t span = viewEnd > viewStart ? viewEnd - viewStart : 0;
-    m_nSampleA = Clamp(viewStart + span / 3);
-    m_nSampleB = Clamp(viewStart + span * 2 / 3);
+    // Both start on the row of the axis, whose samples the view counts.
+    m_nRow[0] = m_nRow[1] = 0;
+    m_nRowCount[0] = m_nRowCount[1] = m_nCount;
+    m_nSampleA = Clamp(0, viewStart + span / 3);
+    m_nSampleB = Clamp(1, viewStart + span * 2 / 3);
     m_bVisible = true;
 }
 
@@ -24,14 +27,24 @@ void CCursorPair::Hide() {
 
 void CCursorPair::SetCount(int64_t count) {
     m_nCount = count > 0 ? count : 0;
-    m_nSampleA = Clamp(m_nSampleA);
-    m_nSampleB = Clamp(m_nSampleB);
+    m_nRow[0] = m_nRow[1] = 0;
+    m_nRowCount[0] = m_nRowCount[1] = m_nCount;
+    m_nSampleA = Clamp(0, m_nSampleA);
+    m_nSampleB = Clamp(1, m_nSampleB);
     Hide();
 }
 
-int64_t CCursorPair::Clamp(int64_t s) const {
-    if (s >= m_nCount) {
-        s = m_nCount - 1;
+void CCursorPair::PlaceOnRow(int which, int row, int64_t count, int64_t s) {
+    const int k = which == 0 ? 0 : 1;
+    m_nRow[k] = row < 0 ? 0 : row;
+    m_nRowCount[k] = count > 0 ? count : 0;
+    Place(k, s);
+}
+
+int64_t CCursorPair::Clamp(int which, int64_t s) const {
+    const int64_t count = m_nRowCount[which == 0 ? 0 : 1];
+    if (s >= count) {
+        s = count - 1;
     }
     return s < 0 ? 0 : s;
 }
@@ -60,24 +73,34 @@ bool CCursorPair::DragTo(int64_t s) {
 }
 
 void CCursorPair::Place(int which, int64_t s) {
-    (which == 0 ? m_nSampleA : m_nSampleB) = Clamp(s);
+    (which == 0 ? m_nSampleA : m_nSampleB) = Clamp(which, s);
 }
 
 CCursorReadout CCursorPair::Readout(const uint16_t* samples, double sampleRate, double scale,
                                     double offset) const {
+    const CCursorSignal signal{samples, sampleRate, scale, offset};
+    return Readout(signal, signal);
+}
+
+CCursorReadout CCursorPair::Readout(const CCursorSignal& a, const CCursorSignal& b) const {
     CCursorReadout r;
-    if (samples == nullptr || m_nCount <= 0 || sampleRate <= 0.0) {
+    const auto usable = [](const CCursorSignal& s, int64_t count) {
+        return s.m_pSamples != nullptr && count > 0 && s.m_fRate > 0.0;
+    };
+    if (!usable(a, m_nRowCount[0]) || !usable(b, m_nRowCount[1])) {
         r.m_dBpm = std::numeric_limits<double>::quiet_NaN();
         return r;
     }
-    r.m_dTimeA = double(m_nSampleA) / sampleRate;
-    r.m_dTimeB = double(m_nSampleB) / sampleRate;
-    r.m_dValueA = samples[m_nSampleA] * scale + offset;
-    r.m_dValueB = samples[m_nSampleB] * scale + offset;
-    r.m_dDeltaMs = double(m_nSampleB - m_nSampleA) * 1000.0 / sampleRate;
+    r.m_dTimeA = double(m_nSampleA) / a.m_fRate;
+    r.m_dTimeB = double(m_nSampleB) / b.m_fRate;
+    r.m_dValueA = a.m_pSamples[m_nSampleA] * a.m_fScale + a.m_fOffset;
+    r.m_dValueB = b.m_pSamples[m_nSampleB] * b.m_fScale + b.m_fOffset;
+    // On one row the difference is counted in samples, exactly as before rows existed.
+    r.m_dDeltaMs = a.m_fRate == b.m_fRate ? double(m_nSampleB - m_nSampleA) * 1000.0 / a.m_fRate
+                                          : (r.m_dTimeB - r.m_dTimeA) * 1000.0;
     r.m_dDeltaValue = r.m_dValueB - r.m_dValueA;
-    r.m_dBpm = m_nSampleA == m_nSampleB ? std::numeric_limits<double>::quiet_NaN()
-                                        : 60000.0 / std::fabs(r.m_dDeltaMs);
+    r.m_dBpm = r.m_dDeltaMs == 0.0 ? std::numeric_limits<double>::quiet_NaN()
+                                   : 60000.0 / std::fabs(r.m_dDeltaMs);
     return r;
 }
 

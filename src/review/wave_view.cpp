@@ -136,6 +136,17 @@ void CWaveView::SetView(int64_t start, int64_t end) {
     ApplyView(start, end);
 }
 
+void CWaveView::FollowView(int64_t start, int64_t end) {
+    const int64_t count = m_nSampleCount;
+    if (count == 0) {
+        m_nViewStart = m_nViewEnd = 0;
+        return;
+    }
+    m_nViewStart = std::clamp<int64_t>(start, 0, count - 1);
+    m_nViewEnd = std::clamp<int64_t>(end, m_nViewStart + 1, count);
+    UpdateXScale();
+}
+
 void CWaveView::ButtonDown(int32_t x) {
     m_nSelStart = m_nSelEnd = SampleAtPixel(x);
     m_bDragging = true;

@@ -31,6 +31,9 @@ public:
     bool Wheel(int32_t x, int32_t delta);
     // The overview's pan: a view of the same span elsewhere; the scale is kept.
     void SetView(int64_t start, int64_t end);
+    // A stacked row's view, which follows another row's time: exactly [start, end) (at least one
+    // sample, inside the recording), and the x-scale that spreads it over the width.
+    void FollowView(int64_t start, int64_t end);
     void ToggleGrid() { m_bGridOn = !m_bGridOn; }
 
     // Selection by the left button.

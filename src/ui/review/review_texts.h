@@ -248,6 +248,47 @@ inline QString CursorDeltaLine(const QString& ms, const QString& value, const QS
 inline QString NoValue() {
     return QStringLiteral("--");
 }
+
+// Stacked signals: the rows, their chooser and the cursors' readout across rows.
+// A row's accessible name; n counts from 1.
+inline QString RowName(int n, const QString& label) {
+    return QStringLiteral("信号 %1：%2").arg(n).arg(label);
+}
+// A row's accessible description: its unit and rate.
+inline QString RowDescription(const QString& unit, const QString& rate) {
+    return unit.isEmpty() ? QStringLiteral("%1 次/秒").arg(rate)
+                          : QStringLiteral("单位 %1，%2 次/秒").arg(unit, rate);
+}
+inline QString ChooseSignalsItem() {
+    return QStringLiteral("选择信号…");
+}
+inline QString ChooseSignalsTitle() {
+    return QStringLiteral("选择信号");
+}
+inline QString ChooseSignalsHint() {
+    return QStringLiteral("勾选要显示的信号（最多 %1 个），拖动或用按钮排列上下次序：");
+}
+inline QString SignalListName() {
+    return QStringLiteral("信号列表");
+}
+inline QString MoveUp() {
+    return QStringLiteral("上移");
+}
+inline QString MoveDown() {
+    return QStringLiteral("下移");
+}
+inline QString ChooseAtLeastOne() {
+    return QStringLiteral("请至少勾选一个信号。");
+}
+// One cursor's line when the cursors stand on rows: name, signal, seconds, value and unit.
+inline QString CursorRowLine(const QString& name, const QString& label, const QString& seconds,
+                             const QString& value, const QString& unit) {
+    return QStringLiteral("%1  %2  %3 s  %4 %5").arg(name, label, seconds, value, unit).trimmed();
+}
+// The difference of two cursors on different signals, where a value difference means nothing.
+inline QString CursorRowsDeltaLine(const QString& ms, const QString& bpm) {
+    return QStringLiteral("Δt %1 ms  60/Δt %2 次/分").arg(ms, bpm);
+}
 inline QString StatsName() {
     return QStringLiteral("选取统计");
 }

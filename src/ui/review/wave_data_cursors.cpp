@@ -47,33 +47,54 @@ void CWaveDataWnd::PaintCursors(QPainter& painter) {
         return;
     }
     for (int which = 0; which < 2; ++which) {
-        const int64_t s = m_cursors.Sample(which);
-        if (s < m_view.ViewStart() || s >= m_view.ViewEnd()) {
+        const auto row = static_cast<size_t>(m_cursors.Row(which));
+        const int x = RowPixelOfSample(row, m_cursors.Sample(which));
+        if (x < 0) {
             continue;
         }
-        const int x = m_view.PixelOfSample(s);
+        const QString name = which == 0 ? QStringLiteral("A") : QStringLiteral("B");
         painter.setPen(QPen(kCursorColour[which], 1, Qt::DashLine));
         painter.drawLine(x, 0, x, height() - 1);
         painter.setPen(kCursorColour[which]);
-        painter.drawText(x + 3, height() - 6,
-                         which == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+        if (!Stacked()) {
+            painter.drawText(x + 3, height() - 6, name);
+            continue;
+        }
+        // The line spans every row; solid and named on the row whose value it reads.
+        const CRowBand band = RowBand(row);
+        painter.setPen(QPen(kCursorColour[which], 2));
+        painter.drawLine(x, band.m_nTop, x, band.m_nTop + band.m_nHeight - 1);
+        painter.drawText(x + 4, band.m_nTop + band.m_nHeight - 6, name);
     }
 }
 
-bool CWaveDataWnd::PressCursor(int x) {
+bool CWaveDataWnd::PressCursor(int x, int y) {
     if (!m_cursors.Visible()) {
         return false;
     }
-    // A cursor outside the view cannot be grabbed: its column is put far away.
+    // A cursor outside the view cannot be grabbed: its column is then far away.
     const auto column = [this](int which) {
-        const int64_t s = m_cursors.Sample(which);
-        return s < m_view.ViewStart() || s >= m_view.ViewEnd() ? -1000 : m_view.PixelOfSample(s);
+        return RowPixelOfSample(static_cast<size_t>(m_cursors.Row(which)),
+                                m_cursors.Sample(which));
     };
-    return m_cursors.Grab(x, column(0), column(1)) >= 0;
+    const int which = m_cursors.Grab(x, column(0), column(1));
+    if (which < 0) {
+        return false;
+    }
+    if (Stacked()) {
+        // Taken on another row, the cursor moves there: it reads that row's signal.
+        const size_t row = RowAt(y);
+        if (static_cast<int>(row) != m_cursors.Row(which)) {
+            PlaceCursorOnRow(which, row, RowSampleAtPixel(row, x));
+        }
+    }
+    return true;
 }
 
 bool CWaveDataWnd::DragCursor(int x) {
-    if (!m_cursors.DragTo(m_view.SampleAtPixel(x))) {
+    const int which = m_cursors.Grabbed();
+    if (which < 0 ||
+        !m_cursors.DragTo(RowSampleAtPixel(static_cast<size_t>(m_cursors.Row(which)), x))) {
         return false;
     }
     UpdateReadout();
@@ -103,19 +124,41 @@ void CWaveDataWnd::UpdateReadout() {
         m_pReadout->clear();
         return;
     }
-    const CCursorReadout r =
-        m_cursors.Readout(m_view.Samples(), m_dSampleRate, m_dScale, m_dOffset);
-    const int decimals = review::ValueDecimals(m_dScale, m_dOffset);
-    const QString text =
-        review::CursorLine(review::CursorName(0), review::FormatNumber(r.m_dTimeA, 3),
-                           review::FormatNumber(r.m_dValueA, decimals)) +
-        QLatin1Char('\n') +
-        review::CursorLine(review::CursorName(1), review::FormatNumber(r.m_dTimeB, 3),
-                           review::FormatNumber(r.m_dValueB, decimals)) +
-        QLatin1Char('\n') +
-        review::CursorDeltaLine(review::FormatNumber(r.m_dDeltaMs, 0),
-                                review::FormatNumber(r.m_dDeltaValue, decimals),
-                                review::FormatNumber(r.m_dBpm, 1));
+    const auto rowA = static_cast<size_t>(m_cursors.Row(0));
+    const auto rowB = static_cast<size_t>(m_cursors.Row(1));
+    const CCursorSignal a = CursorSignalOf(rowA);
+    const CCursorSignal b = CursorSignalOf(rowB);
+    const CCursorReadout r = m_cursors.Readout(a, b);
+    const int decimalsA = review::ValueDecimals(a.m_fScale, a.m_fOffset);
+    const int decimalsB = review::ValueDecimals(b.m_fScale, b.m_fOffset);
+    QString text;
+    if (!Stacked()) {
+        text = review::CursorLine(review::CursorName(0), review::FormatNumber(r.m_dTimeA, 3),
+                                  review::FormatNumber(r.m_dValueA, decimalsA)) +
+               QLatin1Char('\n') +
+               review::CursorLine(review::CursorName(1), review::FormatNumber(r.m_dTimeB, 3),
+                                  review::FormatNumber(r.m_dValueB, decimalsA)) +
+               QLatin1Char('\n') +
+               review::CursorDeltaLine(review::FormatNumber(r.m_dDeltaMs, 0),
+                                       review::FormatNumber(r.m_dDeltaValue, decimalsA),
+                                       review::FormatNumber(r.m_dBpm, 1));
+    } else {
+        // Each cursor names its signal; across signals Δt alone has a meaning.
+        const auto line = [&](int which, size_t row, double seconds, double value, int decimals) {
+            const CStackRowSignal& signal = m_rows[row].m_signal;
+            return review::CursorRowLine(review::CursorName(which), signal.m_strLabel,
+                                         review::FormatNumber(seconds, 3),
+                                         review::FormatNumber(value, decimals), signal.m_strUnit);
+        };
+        text = line(0, rowA, r.m_dTimeA, r.m_dValueA, decimalsA) + QLatin1Char('\n') +
+               line(1, rowB, r.m_dTimeB, r.m_dValueB, decimalsB) + QLatin1Char('\n') +
+               (rowA == rowB
+                    ? review::CursorDeltaLine(review::FormatNumber(r.m_dDeltaMs, 0),
+                                              review::FormatNumber(r.m_dDeltaValue, decimalsA),
+                                              review::FormatNumber(r.m_dBpm, 1))
+                    : review::CursorRowsDeltaLine(review::FormatNumber(r.m_dDeltaMs, 0),
+                                                  review::FormatNumber(r.m_dBpm, 1)));
+    }
     m_pReadout->setText(text);
     m_pReadout->setAccessibleDescription(text);
     m_pReadout->adjustSize();

@@ -21,6 +21,12 @@ CWaveDataWnd::CWaveDataWnd(CWaveDispWnd* parent) : QWidget(parent), m_pParent(pa
 }
 
 void CWaveDataWnd::SetData(const uint16_t* samples, uint32_t count, CPyramidSeed seed) {
+    // New samples end any stacking: the rows' samples may be gone (the display stacks again).
+    for (CRow& row : m_rows) {
+        delete row.m_pAccess;
+    }
+    m_rows.clear();
+    LayoutRows();
     m_view.SetData(samples, count, std::move(seed));
     m_cursors.SetCount(count);
     UpdateReadout();
@@ -40,7 +46,11 @@ void CWaveDataWnd::Render() {
     if (m_image.isNull()) {
         return;
     }
-    RenderWaveImage(m_image, m_view, ETracePath::kColumns, m_columns);
+    if (Stacked()) {
+        RenderRows();
+    } else {
+        RenderWaveImage(m_image, m_view, ETracePath::kColumns, m_columns);
+    }
     update();
 }
 
@@ -99,6 +109,7 @@ void CWaveDataWnd::paintEvent(QPaintEvent* event) {
             labelFrom = column + 3 + metrics.horizontalAdvance(text) + 4;
         }
     }
+    PaintRows(painter);
     PaintCursors(painter);
 }
 
@@ -111,7 +122,7 @@ void CWaveDataWnd::SetMarks(CMarkTicks marks) {
 void CWaveDataWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize size = event->size();
-    m_view.Resize(size.width(), size.height());
+    LayoutRows();
     m_image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
     Render();
 }
@@ -122,7 +133,7 @@ void CWaveDataWnd::mousePressEvent(QMouseEvent* event) {
     }
     setFocus(Qt::MouseFocusReason);
     const int x = event->position().toPoint().x();
-    if (PressCursor(x)) {
+    if (PressCursor(x, event->position().toPoint().y())) {
         return;
     }
     UpdateColumns(SelLeftPixel(), SelRightPixel());

@@ -28,9 +28,11 @@
 #include "ui/review/portion_wnd.h"
 #include "ui/review/review_colors.h"
 #include "ui/review/review_texts.h"
+#include "ui/review/row_beats_runner.h"
 #include "ui/review/ruler_wnd.h"
 #include "ui/review/selection_stats_panel.h"
 #include "ui/review/signal_kind_choice.h"
+#include "ui/review/signal_stack_dialog.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_info_bar.h"
 #include "ui/shell/message_box.h"
@@ -81,15 +83,23 @@ CWaveDispWnd::CWaveDispWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pAnalysis, &CAnalysisRunner::Progress, m_pBeats, &CBeatOverlay::ShowProgress);
     connect(m_pAnalysis, &CAnalysisRunner::Finished, this, &CWaveDispWnd::AnalysisFinished);
     // What the shown signal is, where its label does not say: chosen in the wave's menu.
+    m_pRowBeats = new CRowBeatsRunner(this, [this](size_t row, std::vector<int64_t> beats) {
+        m_pWave->SetRowBeats(row, std::move(beats));
+    });
     m_pWave->SetMenuExtension([this](QMenu* menu) {
         AddSignalKindItems(menu, m_source, m_strPath, [this] { StartAnalysis(); });
+        if (m_source.SignalCount() > 1) {
+            menu->addSeparator();
+            menu->addAction(review::ChooseSignalsItem(), this, [this] { ChooseSignalStack(); });
+        }
     });
     Layout();
 }
 
 CWaveDispWnd::~CWaveDispWnd() {
-    // The analysis reads m_source, which goes before the children do.
+    // The analyses read m_source, which goes before the children do.
     m_pAnalysis->Cancel();
+    m_pRowBeats->Cancel();
 }
 
 bool CWaveDispWnd::Analysing() const {
@@ -212,11 +222,16 @@ QStringList CWaveDispWnd::ReviewFileLosses() const {
 void CWaveDispWnd::LoadWaveFile(const QString& path) {
     // Nothing may read the old samples while the load replaces them.
     m_pAnalysis->Cancel();
+    m_pRowBeats->Cancel();
     const CSourceLoadOutcome outcome =
         LoadReviewSource(QFile::encodeName(path).toStdString(), m_source);
     if (outcome.m_result == ESourceLoad::kLoaded) {
         m_strPath = path;
         RecallSignalKinds(path, m_source);
+        m_stack = RecallSignalStack(path, m_source);
+        if (!m_stack.empty()) {
+            m_source.SelectSignal(m_stack.front());
+        }
         StartAnalysis();
         ShowRecording();
         m_pWave->setFocus(Qt::OtherFocusReason);
@@ -277,6 +292,7 @@ void CWaveDispWnd::ShowRecording() {
     m_pBar->SetSignals(labels, static_cast<int>(m_source.SelectedSignal()));
     ShowMarks();
     m_beatTimes = m_pBeats->Analysis().m_times;
+    ShowStack();
 }
 
 void CWaveDispWnd::ShowMarks(int current) {
@@ -298,6 +314,7 @@ void CWaveDispWnd::ChooseSignal(int index) {
         return;
     }
     m_pAnalysis->Cancel();
+    m_pRowBeats->Cancel();
     m_source.SelectSignal(static_cast<size_t>(index));
     StartAnalysis();
     ShowRecording();
@@ -385,6 +402,9 @@ void CWaveDispWnd::ExportCsv() {
 
 void CWaveDispWnd::ClearWindows() {
     m_pAnalysis->Cancel();
+    m_pRowBeats->Cancel();
+    m_stack.clear();
+    ShowStack();
     m_sums.Clear();
     m_pPortion->SetTotal(0);
     m_pWave->SetGaps({});
@@ -433,6 +453,7 @@ void CWaveDispWnd::CutSelection(int64_t start, int64_t end) {
     // A detection cut short starts again on what is left.
     const bool bDetecting = m_pBeats->Detecting();
     m_pAnalysis->Cancel();
+    m_pRowBeats->Cancel();
     m_sums.Clear();
     m_source.CutSamples(static_cast<uint32_t>(start), static_cast<uint32_t>(end));
     std::optional<EBeatSource> detect;
@@ -478,6 +499,7 @@ void CWaveDispWnd::Layout() {
     m_pTimeRuler->setGeometry(l, b - 95 - below, w, 30);
     m_pBar->setGeometry(l, b - 65 - below, w, 65 + below);
     LayoutStats();
+    LayoutStackRulers();
 }
 
 void CWaveDispWnd::paintEvent(QPaintEvent* event) {

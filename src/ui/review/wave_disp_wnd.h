@@ -22,6 +22,7 @@ class CWaveInfoBar;
 class CSelectionStatsPanel;
 class CCompareWnd;
 class CWorksheetDialog;
+class CRowBeatsRunner;
 
 class CWaveDispWnd : public QWidget {
     Q_OBJECT
@@ -90,6 +91,17 @@ public:
     // The beats of the recording: ticks, heart-rate strip and their edits.
     CBeatOverlay* BeatOverlay() const { return m_pBeats; }
 
+    // Stacked signals (wave_disp_stack.cpp): "选择信号…" asks which signals to stack and in
+    // what order; SetSignalStack applies and remembers such a choice for the file. The first
+    // becomes the shown signal, whose time axis every row follows.
+    void ChooseSignalStack();
+    void SetSignalStack(std::vector<size_t> stack);
+    const std::vector<size_t>& SignalStack() const { return m_stack; }
+    // The value ruler of row k (row 0's is ValueRuler()).
+    CRulerWnd* RowRuler(size_t k) const;
+    // Whether the beats of rows after the first are still being found.
+    bool RowBeatsRunning() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -117,6 +129,9 @@ private:
     QString RecordingName() const;
     // What a review file would lose of the source, one line each; empty when nothing.
     QStringList ReviewFileLosses() const;
+    // The rows of the stack after a load, cut or choice: wave rows, rulers, row beats.
+    void ShowStack();
+    void LayoutStackRulers();
 
     CReviewSource m_source;
     QString m_strStatus;
@@ -133,6 +148,9 @@ private:
     QString m_strPath;     // the file shown, for the worksheet and the comparison
     CCompareWnd* m_pCompare = nullptr;
     CBeatOverlay* m_pBeats;
+    std::vector<size_t> m_stack;  // signals stacked top to bottom; fewer than two: not stacked
+    std::vector<CRulerWnd*> m_rowRulers;  // rows after the first
+    CRowBeatsRunner* m_pRowBeats;
 };
 
 }  // namespace somatrix
