@@ -5,6 +5,7 @@
 // the file.
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -29,7 +30,7 @@ namespace {
 constexpr long kBeatMs = 800;       // between beats
 constexpr long kFirstBeatMs = 300;  // the first R peak
 constexpr long kTransitMs = 180;    // R peak to the foot of the pulse
-constexpr long kSeconds = 30;
+constexpr int kSeconds = 30;
 
 // Seconds since the last beat (delayed by `delayMs`), -1 before the first.
 double SinceBeat(double t, long delayMs) {
@@ -58,31 +59,44 @@ double Pulse(double t) {
     return 1000.0 + 2000.0 * x * x * std::exp(2.0 * (1.0 - x));
 }
 
+test::CTestSignal Signal(const char* label, const char* unit, double physMin, double physMax,
+                         long digMin, long digMax, long rate) {
+    test::CTestSignal s;
+    s.m_strLabel = label;
+    s.m_strUnit = unit;
+    s.m_fPhysMin = physMin;
+    s.m_fPhysMax = physMax;
+    s.m_nDigMin = digMin;
+    s.m_nDigMax = digMax;
+    s.m_nSamplesPerRecord = rate;
+    return s;
+}
+
 // ECG 500/s (mV), pulse 100/s (counts), heart sound 1000/s, breathing 25/s.
 void WriteFourSignals(const std::string& path) {
     test::CTestEdf edf;
     edf.m_strReserved = "EDF+C";
     edf.m_nAnnotationBytes = 60;
-    test::CTestSignal ecg{"ECG", "mV", -3.2768, 3.2767, -32768, 32767, 500};
-    test::CTestSignal pulse{"Pulse", "", 0, 4095, 0, 4095, 100};
-    test::CTestSignal sound{"Heart sound", "", -2048, 2047, -2048, 2047, 1000};
-    test::CTestSignal resp{"Resp", "", -2048, 2047, -2048, 2047, 25};
-    edf.m_signals = {ecg, pulse, sound, resp};
-    for (long r = 0; r < kSeconds; ++r) {
+    edf.m_signals = {Signal("ECG", "mV", -3.2768, 3.2767, -32768, 32767, 500),
+                     Signal("Pulse", "", 0, 4095, 0, 4095, 100),
+                     Signal("Heart sound", "", -2048, 2047, -2048, 2047, 1000),
+                     Signal("Resp", "", -2048, 2047, -2048, 2047, 25)};
+    for (int r = 0; r < kSeconds; ++r) {
+        const auto at = [r](int i, int rate) { return r + static_cast<double>(i) / rate; };
         std::vector<std::vector<long>> record(4);
-        for (long i = 0; i < 500; ++i) {
-            record[0].push_back(std::lround(Ecg(r + i / 500.0) * 10000));
+        for (int i = 0; i < 500; ++i) {
+            record[0].push_back(std::lround(Ecg(at(i, 500)) * 10000));
         }
-        for (long i = 0; i < 100; ++i) {
-            record[1].push_back(std::lround(Pulse(r + i / 100.0)));
+        for (int i = 0; i < 100; ++i) {
+            record[1].push_back(std::lround(Pulse(at(i, 100))));
         }
-        for (long i = 0; i < 1000; ++i) {
-            const double d = SinceBeat(r + i / 1000.0, 20);
+        for (int i = 0; i < 1000; ++i) {
+            const double d = SinceBeat(at(i, 1000), 20);
             record[2].push_back(d >= 0 && d < 0.08 ? std::lround(800 * std::sin(2 * M_PI * 50 * d))
                                                    : 0);
         }
-        for (long i = 0; i < 25; ++i) {
-            record[3].push_back(std::lround(1000 * std::sin(2 * M_PI * 0.25 * (r + i / 25.0))));
+        for (int i = 0; i < 25; ++i) {
+            record[3].push_back(std::lround(1000 * std::sin(2 * M_PI * 0.25 * at(i, 25))));
         }
         edf.m_records.push_back(record);
         edf.m_annotations.push_back(test::CTestEdf::Tal(std::to_string(r)));

@@ -46,17 +46,17 @@ CSignalStackDialog::CSignalStackDialog(QWidget* parent, const CReviewSource& sou
             order.push_back(k);
         }
     }
-    const std::vector<CSourceSignal>& signals = source.Signals();
+    const std::vector<CSourceSignal>& sourceSignals = source.Signals();
     for (size_t k : order) {
         if (k >= source.SignalCount()) {
             continue;
         }
         QString text = QString::fromStdString(source.SignalLabel(k));
-        if (k < signals.size()) {
-            const QString unit = QString::fromStdString(signals[k].m_strUnit);
+        if (k < sourceSignals.size()) {
+            const QString unit = QString::fromStdString(sourceSignals[k].m_strUnit);
             text += QStringLiteral("  (%1%2 Hz)")
                         .arg(unit.isEmpty() ? QString() : unit + QStringLiteral(", "))
-                        .arg(signals[k].m_fRate);
+                        .arg(sourceSignals[k].m_fRate);
         }
         auto* item = new QListWidgetItem(text, m_pList);
         item->setData(Qt::UserRole, static_cast<qulonglong>(k));

@@ -70,18 +70,18 @@ void CWaveDispWnd::ShowStack() {
             m_stack.resize(kMaxStackRows);
         }
     }
-    const std::vector<CSourceSignal>& signals = m_source.Signals();
+    const std::vector<CSourceSignal>& sourceSignals = m_source.Signals();
     const bool stacked = m_source.Format() == ESourceFormat::kEdf && m_stack.size() > 1 &&
                          !m_source.Empty() &&
                          std::all_of(m_stack.begin(), m_stack.end(),
-                                     [&](size_t k) { return k < signals.size(); });
+                                     [&](size_t k) { return k < sourceSignals.size(); });
     std::vector<CStackRowSignal> rows;
     std::vector<CRowBeatsJob> jobs;
     std::vector<std::pair<size_t, std::vector<int64_t>>> storedBeats;
     if (stacked) {
         const std::vector<double> stored = BeatAnnotations(m_source);
         for (size_t k : m_stack) {
-            const CSourceSignal& signal = signals[k];
+            const CSourceSignal& signal = sourceSignals[k];
             CStackRowSignal row;
             row.m_nSignal = k;
             row.m_pSamples = signal.m_samples.data();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
