@@ -106,8 +106,8 @@ bool Write(const std::string& path, double hours) {
     std::normal_distribution<double> jitter(0.0, 0.015);
     double nextBeat = 0.3, lastBeat = -1.0;
     std::vector<char> record;
-    std::vector<double> beatsInRecord;
-    for (long r = 0; r < records && ok; ++r) {
+    for (long index = 0; index < records && ok; ++index) {
+        const auto r = static_cast<double>(index);
         record.clear();
         // The beats that start in this second (and the one before, for the waves' tails).
         for (int i = 0; i < kSignals[0].m_nRate; ++i) {
@@ -138,7 +138,7 @@ bool Write(const std::string& path, double hours) {
         for (int i = 0; i < kSignals[3].m_nRate; ++i) {
             Put16(record, std::lround(9000 * std::sin(2 * M_PI * 0.25 * (r + double(i) / 25))));
         }
-        std::string tal = "+" + std::to_string(r) + "\x14\x14";
+        std::string tal = "+" + std::to_string(index) + "\x14\x14";
         tal.resize(kAnnotationBytes, '\0');
         record.insert(record.end(), tal.begin(), tal.end());
         ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
