@@ -105,15 +105,25 @@ bool Write(const std::string& path, double hours) {
     std::normal_distribution<double> noise(0.0, 1.0);
     std::normal_distribution<double> jitter(0.0, 0.015);
     double nextBeat = 0.3, lastBeat = -1.0;
+    std::vector<double> beats = {-1.0};  // the last few R peaks, ascending
+    // The last R peak at or before t.
+    const auto beatBefore = [&](double t) {
+        for (size_t k = beats.size(); k-- > 0;) {
+            if (beats[k] <= t) {
+                return beats[k];
+            }
+        }
+        return beats.front();
+    };
     std::vector<char> record;
     for (long index = 0; index < records && ok; ++index) {
         const auto r = static_cast<double>(index);
         record.clear();
-        // The beats that start in this second (and the one before, for the waves' tails).
         for (int i = 0; i < kSignals[0].m_nRate; ++i) {
             const double t = r + double(i) / kSignals[0].m_nRate;
             if (t >= nextBeat) {
                 lastBeat = nextBeat;
+                beats.push_back(lastBeat);
                 nextBeat += 0.8 + 0.05 * std::sin(2 * M_PI * t / 4.0) + jitter(random);
             }
             const double d = t - lastBeat;
@@ -122,15 +132,20 @@ bool Write(const std::string& path, double hours) {
                               0.01 * noise(random);
             Put16(record, std::lround(std::clamp(mv, -3.2, 3.2) * 10000));
         }
-        const double beat = lastBeat;
+        if (beats.size() > 8) {
+            beats.erase(beats.begin(), beats.end() - 8);
+        }
+        // The pulse wave's foot 180 ms after its R peak: a quick rise and a slow fall.
         for (int i = 0; i < kSignals[1].m_nRate; ++i) {
-            const double d = r + double(i) / kSignals[1].m_nRate - beat - 0.18;
-            const double x = d < 0 ? d + 0.8 : d;
-            const double v = 8000 * (x / 0.12) * (x / 0.12) * std::exp(2 * (1 - x / 0.12));
+            const double t = r + double(i) / kSignals[1].m_nRate;
+            const double x = (t - 0.18 - beatBefore(t - 0.18)) / 0.12;
+            const double v = 8000 * x * x * std::exp(2 * (1 - x));
             Put16(record, std::lround(std::clamp(v - 4000, -32000.0, 32000.0)));
         }
+        // The two heart sounds: 60 Hz bursts after the R peak and after the T wave.
         for (int i = 0; i < kSignals[2].m_nRate; ++i) {
-            const double d = r + double(i) / kSignals[2].m_nRate - beat;
+            const double t = r + double(i) / kSignals[2].m_nRate;
+            const double d = t - beatBefore(t);
             const bool s1 = d > 0.02 && d < 0.1, s2 = d > 0.33 && d < 0.4;
             const double v = (s1 || s2 ? 6000 * std::sin(2 * M_PI * 60 * d) : 0) + 80 * noise(random);
             Put16(record, std::lround(v));

@@ -81,6 +81,10 @@ void CWaveDataWnd::SetRowBeats(size_t k, std::vector<int64_t> beats) {
 }
 
 void CWaveDataWnd::RenderRows() {
+    if (m_bands.empty()) {  // too low a window for any row
+        m_image.fill(review::kWaveBackground);
+        return;
+    }
     m_image.fill(kRowSeparator);
     const CStackAxis axis(m_rows[0].m_signal.m_fRate);
     for (size_t k = 0; k < m_rows.size(); ++k) {
