@@ -43,18 +43,13 @@ int64_t CStackAxis::RowSampleAt(double seconds, double rowRate, int64_t rowCount
     return static_cast<int64_t>(std::clamp(s, 0.0, static_cast<double>(rowCount - 1)));
 }
 
-CRowSpan CStackAxis::RowView(int64_t axisStart, int64_t axisEnd, double rowRate,
-                             int64_t rowCount) const {
-    if (rowCount <= 0 || rowRate <= 0) {
-        return {};
+CRowFollow CStackAxis::Follow(int64_t axisStart, double axisXScale, double rowRate) const {
+    if (!(rowRate > 0)) {
+        return {static_cast<double>(axisStart), axisXScale};
     }
-    const double ratio = rowRate / m_fAxisRate;
-    const auto count = static_cast<double>(rowCount);
-    const double start = std::clamp(std::floor(static_cast<double>(axisStart) * ratio + 1e-9), 0.0,
-                                    count - 1);
-    const double end =
-        std::clamp(std::ceil(static_cast<double>(axisEnd) * ratio - 1e-9), start + 1, count);
-    return {static_cast<int64_t>(start), static_cast<int64_t>(end)};
+    // Multiplied before dividing, so that whole numbers of samples stay whole.
+    return {static_cast<double>(axisStart) * rowRate / m_fAxisRate,
+            axisXScale * rowRate / m_fAxisRate};
 }
 
 std::string StackEntry(size_t k, const std::string& label) {

@@ -29,11 +29,11 @@ std::vector<CRowBand> StackBands(size_t rows, int32_t height, int32_t bottom);
 // The band that holds pixel row y, or the nearest band; -1 without bands.
 int RowAtY(const std::vector<CRowBand>& bands, int32_t y);
 
-// A sample range [m_nStart, m_nEnd) of one row.
-struct CRowSpan {
-    int64_t m_nStart = 0;
-    int64_t m_nEnd = 0;
-    bool operator==(const CRowSpan&) const = default;
+// Where a row's view starts (in its own samples, fractional) and how many of its samples a
+// pixel column holds, for its columns to fall where the axis row's fall in time.
+struct CRowFollow {
+    double m_fStart = 0.0;
+    double m_fXScale = 1.0;
 };
 
 // One time axis for rows of different rates: `axisRate` is the shown signal's.
@@ -46,8 +46,9 @@ public:
     double SecondsOf(double axisSample) const { return axisSample / m_fAxisRate; }
     // The row's sample at `seconds` (the one that starts at or before it), kept in [0, count).
     static int64_t RowSampleAt(double seconds, double rowRate, int64_t rowCount);
-    // The row's samples that cover the axis view [axisStart, axisEnd): at least one.
-    CRowSpan RowView(int64_t axisStart, int64_t axisEnd, double rowRate, int64_t rowCount) const;
+    // The row's view under the axis view that starts at `axisStart` with `axisXScale` samples a
+    // pixel.
+    CRowFollow Follow(int64_t axisStart, double axisXScale, double rowRate) const;
     // The axis position of a row's sample (for placing its column), fractional.
     double AxisOf(int64_t rowSample, double rowRate) const {
         return rowRate > 0 ? static_cast<double>(rowSample) / rowRate * m_fAxisRate : 0.0;

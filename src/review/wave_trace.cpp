@@ -6,7 +6,8 @@
 namespace somatrix {
 
 int64_t CTraceGeometry::X(int64_t i) const {
-    return static_cast<int64_t>(static_cast<double>(i - m_nViewStart) / m_fXScale);
+    return static_cast<int64_t>((static_cast<double>(i - m_nViewStart) - m_fStartFraction) /
+                                m_fXScale);
 }
 
 int32_t CTraceGeometry::Y(int32_t value) const {
@@ -24,7 +25,8 @@ void BuildTraceColumns(const CTraceGeometry& g, const CMinMaxPyramid& pyramid,
     // First sample whose column is at least x: estimated, then corrected against X() itself so
     // that the columns agree exactly with the segment walk.
     const auto firstAt = [&](int64_t x, int64_t from) {
-        int64_t i = vs + static_cast<int64_t>(std::ceil(static_cast<double>(x) * g.m_fXScale));
+        int64_t i = vs + static_cast<int64_t>(
+                             std::ceil(static_cast<double>(x) * g.m_fXScale + g.m_fStartFraction));
         i = std::clamp(std::max(i, from), vs, ve);
         while (i > from && i > vs && g.X(i - 1) >= x) {
             --i;

@@ -38,6 +38,9 @@ struct CTraceGeometry {
     double m_fYScale = 1.0;  // sample units per pixel
     int32_t m_nTopValue = 0;
     int32_t m_nWidth = 0;
+    // How far into sample m_nViewStart the left edge lies (0 <= f < 1): a stacked row's view
+    // follows another signal's time, which need not fall on one of its own samples.
+    double m_fStartFraction = 0.0;
 
     // Column of sample i (i >= viewStart), in double precision.
     int64_t X(int64_t i) const;

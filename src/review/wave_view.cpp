@@ -21,6 +21,7 @@ void CWaveView::SetData(const uint16_t* samples, uint32_t count, CPyramidSeed se
     m_nSampleCount = count;
     m_nViewStart = 0;
     m_nViewEnd = count;
+    m_fStartFraction = 0.0;
     m_nSelStart = m_nSelEnd = 0;
     m_bDragging = false;
     m_pyramid.Build(samples, count, std::move(seed));
@@ -64,6 +65,7 @@ void CWaveView::UpdateXScale() {
 }
 
 bool CWaveView::ApplyView(int64_t start, int64_t end) {
+    m_fStartFraction = 0.0;
     const int64_t count = m_nSampleCount;
     start = std::clamp<int64_t>(start, 0, count);
     end = std::clamp<int64_t>(end, start, count);
@@ -83,6 +85,7 @@ bool CWaveView::ZoomIn() {
     }
     if (m_nSelStart != m_nSelEnd) {
         // The selection is shown exactly, even one sample wide.
+        m_fStartFraction = 0.0;
         m_nViewStart = SelLow();
         m_nViewEnd = SelHigh();
     } else {
@@ -136,15 +139,20 @@ void CWaveView::SetView(int64_t start, int64_t end) {
     ApplyView(start, end);
 }
 
-void CWaveView::FollowView(int64_t start, int64_t end) {
-    const int64_t count = m_nSampleCount;
-    if (count == 0) {
+void CWaveView::FollowView(double start, double xScale) {
+    const auto count = static_cast<double>(m_nSampleCount);
+    m_fStartFraction = 0.0;
+    if (m_nSampleCount == 0 || !(xScale > 0.0) || !std::isfinite(start)) {
         m_nViewStart = m_nViewEnd = 0;
         return;
     }
-    m_nViewStart = std::clamp<int64_t>(start, 0, count - 1);
-    m_nViewEnd = std::clamp<int64_t>(end, m_nViewStart + 1, count);
-    UpdateXScale();
+    start = std::clamp(start, 0.0, count - 1);
+    const double whole = std::floor(start);
+    m_nViewStart = static_cast<int64_t>(whole);
+    m_fStartFraction = start - whole;
+    m_fXScale = xScale;
+    const double end = std::ceil(start + xScale * std::max(m_nWidth, 1));
+    m_nViewEnd = static_cast<int64_t>(std::clamp(end, whole + 1, count));
 }
 
 void CWaveView::ButtonDown(int32_t x) {
@@ -173,7 +181,8 @@ void CWaveView::ButtonUp() {
 int64_t CWaveView::SampleAtPixel(int32_t x) const {
     // The button held, Qt keeps reporting positions outside the window: the sample is clamped
     // so that a selection never leaves the recording.
-    const double s = std::trunc(x * m_fXScale + static_cast<double>(m_nViewStart));
+    const double s =
+        std::trunc(x * m_fXScale + static_cast<double>(m_nViewStart) + m_fStartFraction);
     return static_cast<int64_t>(std::clamp(s, 0.0, static_cast<double>(m_nSampleCount)));
 }
 
@@ -181,7 +190,8 @@ int32_t CWaveView::PixelOfSample(int64_t s) const {
     if (s < m_nViewStart) {
         return 0;
     }
-    const double x = std::trunc(static_cast<double>(s - m_nViewStart) / m_fXScale);
+    const double x =
+        std::trunc((static_cast<double>(s - m_nViewStart) - m_fStartFraction) / m_fXScale);
     return static_cast<int32_t>(std::min(x, static_cast<double>(m_nWidth) + 1.0));
 }
 
@@ -194,6 +204,7 @@ CTraceGeometry CWaveView::Geometry() const {
     g.m_fYScale = m_fYScale;
     g.m_nTopValue = m_nTopValue;
     g.m_nWidth = m_nWidth;
+    g.m_fStartFraction = m_fStartFraction;
     return g;
 }
 

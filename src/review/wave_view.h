@@ -31,9 +31,11 @@ public:
     bool Wheel(int32_t x, int32_t delta);
     // The overview's pan: a view of the same span elsewhere; the scale is kept.
     void SetView(int64_t start, int64_t end);
-    // A stacked row's view, which follows another row's time: exactly [start, end) (at least one
-    // sample, inside the recording), and the x-scale that spreads it over the width.
-    void FollowView(int64_t start, int64_t end);
+    // A stacked row's view, which follows another row's time: its left edge `start` samples in
+    // (fractional) and `xScale` samples a pixel, so that its columns fall exactly where the other
+    // row's columns fall in time. Kept inside the recording.
+    void FollowView(double start, double xScale);
+    double StartFraction() const { return m_fStartFraction; }
     void ToggleGrid() { m_bGridOn = !m_bGridOn; }
 
     // Selection by the left button.
@@ -96,6 +98,7 @@ private:
     double m_fYScale = 1.0;     // sample units per pixel
     double m_fXScale = 1.0;     // samples per pixel
     int64_t m_nZoomAnchor = 0;  // sample of the last wheel turn; 0 = none
+    double m_fStartFraction = 0.0;  // of a followed view only (FollowView)
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
 };

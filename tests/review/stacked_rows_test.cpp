@@ -7,20 +7,53 @@
 
 #include "review/cursor_pair.h"
 #include "review/stacked_rows.h"
+#include "review/wave_view.h"
 
 using namespace somatrix;
 
 TEST(StackedRows, RowsOfDifferentRatesMapOneTimeToTheirOwnSamples) {
     const CStackAxis axis(500.0);  // an ECG at 500/s is the axis
-    // The axis view 2.0 s to 3.0 s.
-    EXPECT_EQ(axis.RowView(1000, 1500, 100.0, 10000), (CRowSpan{200, 300}));     // pulse
-    EXPECT_EQ(axis.RowView(1000, 1500, 2000.0, 40000), (CRowSpan{4000, 6000}));  // heart sound
-    EXPECT_EQ(axis.RowView(1000, 1500, 25.0, 500), (CRowSpan{50, 75}));          // breathing
-    // A view narrower than one pulse sample still shows the sample it falls in.
-    EXPECT_EQ(axis.RowView(1001, 1002, 100.0, 10000), (CRowSpan{200, 201}));
-    // Past the end of a shorter row: its last sample.
-    EXPECT_EQ(axis.RowView(1000, 1500, 100.0, 250), (CRowSpan{200, 250}));
-    EXPECT_EQ(axis.RowView(2000, 2500, 100.0, 250), (CRowSpan{249, 250}));
+    // The axis view from 2.006 s, half a sample a pixel: the pulse row (100/s) starts 0.6 of
+    // its sample 200 in, at a tenth of a sample a pixel; the heart sound (2000/s) at 4012.
+    const CRowFollow pulse = axis.Follow(1003, 0.5, 100.0);
+    EXPECT_DOUBLE_EQ(pulse.m_fStart, 200.6);
+    EXPECT_DOUBLE_EQ(pulse.m_fXScale, 0.1);
+    const CRowFollow sound = axis.Follow(1003, 0.5, 2000.0);
+    EXPECT_DOUBLE_EQ(sound.m_fStart, 4012.0);
+    EXPECT_DOUBLE_EQ(sound.m_fXScale, 2.0);
+
+    // Drawn from such views, a pixel column is the same time on every row: column 94 of the
+    // axis view is 1003 + 94 * 0.5 = 1050, 2.100 s, which is the pulse's sample 210 and the
+    // sound's 4200.
+    std::vector<uint16_t> pulseSamples(1000), soundSamples(20000);
+    CWaveView pulseRow, soundRow;
+    pulseRow.SetData(pulseSamples.data(), 1000);
+    soundRow.SetData(soundSamples.data(), 20000);
+    for (CWaveView* view : {&pulseRow, &soundRow}) {
+        view->Resize(1000, 100);
+    }
+    pulseRow.FollowView(pulse.m_fStart, pulse.m_fXScale);
+    soundRow.FollowView(sound.m_fStart, sound.m_fXScale);
+    EXPECT_EQ(pulseRow.PixelOfSample(210), 94);
+    EXPECT_EQ(pulseRow.PixelOfSample(209), 84);
+    EXPECT_EQ(soundRow.PixelOfSample(4200), 94);
+    EXPECT_EQ(pulseRow.ViewStart(), 200);
+    EXPECT_EQ(pulseRow.ViewEnd(), 301);  // 200.6 + 1000 * 0.1, the last sample partly in view
+    EXPECT_EQ(soundRow.SampleAtPixel(94), 4200);
+    // The trace puts the pulse's sample 210 in that column too.
+    std::vector<CColumnSpan> columns;
+    pulseSamples[210] = 500;
+    pulseRow.SetData(pulseSamples.data(), 1000);
+    pulseRow.Resize(1000, 100);
+    pulseRow.FollowView(pulse.m_fStart, pulse.m_fXScale);
+    pulseRow.TraceColumns(columns);
+    EXPECT_FALSE(columns[94].Empty());
+    EXPECT_TRUE(columns[93].Empty());
+    EXPECT_LT(columns[94].m_nTop, columns[84].m_nTop);  // the peak stands above sample 209
+    // Near the end the view stays inside the row.
+    pulseRow.FollowView(2000.0, 0.1);
+    EXPECT_EQ(pulseRow.ViewStart(), 999);
+    EXPECT_EQ(pulseRow.ViewEnd(), 1000);
 
     // 2.347 s on each row, and back onto the axis.
     EXPECT_EQ(CStackAxis::RowSampleAt(2.347, 100.0, 10000), 234);

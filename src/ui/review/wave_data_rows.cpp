@@ -22,6 +22,9 @@ constexpr int kRowTickBand = 9;
 }  // namespace
 
 void CWaveDataWnd::SetRows(std::vector<CStackRowSignal> rows, int bottom) {
+    if (rows.size() < 2 && m_rows.empty()) {
+        return;  // one signal alone, as it already is
+    }
     for (CRow& row : m_rows) {
         delete row.m_pAccess;
     }
@@ -76,7 +79,15 @@ void CWaveDataWnd::SetRowBeats(size_t k, std::vector<int64_t> beats) {
     if (k == 0 || k >= m_rows.size()) {
         return;
     }
-    m_rows[k].m_beats = std::move(beats);
+    // Ticked by the axis row's columns, as the annotations are.
+    CRow& row = m_rows[k];
+    const CStackAxis axis(m_rows[0].m_signal.m_fRate);
+    row.m_beatsOnAxis.clear();
+    for (int64_t b : beats) {
+        row.m_beatsOnAxis.push_back(
+            static_cast<int64_t>(std::floor(axis.AxisOf(b, row.m_signal.m_fRate))));
+    }
+    row.m_beats = std::move(beats);
     update();
 }
 
@@ -94,10 +105,9 @@ void CWaveDataWnd::RenderRows() {
         }
         CWaveView& view = k == 0 ? m_view : m_rows[k].m_view;
         if (k > 0) {
-            const CStackRowSignal& signal = m_rows[k].m_signal;
-            const CRowSpan span =
-                axis.RowView(m_view.ViewStart(), m_view.ViewEnd(), signal.m_fRate, signal.m_nCount);
-            view.FollowView(span.m_nStart, span.m_nEnd);
+            const CRowFollow follow =
+                axis.Follow(m_view.ViewStart(), m_view.XScale(), m_rows[k].m_signal.m_fRate);
+            view.FollowView(follow.m_fStart, follow.m_fXScale);
             if (view.GridOn() != m_view.GridOn()) {
                 view.ToggleGrid();
             }
@@ -125,8 +135,8 @@ void CWaveDataWnd::PaintRows(QPainter& painter) {
         CRow& row = m_rows[k];
         const CRowBand band = RowBand(k);
         // Beat ticks along the top of rows after the first (the overlay ticks the first).
-        if (k > 0 && !row.m_beats.empty()) {
-            FirstInColumns({row.m_view.ViewStart(), row.m_view.XScale(), width()}, row.m_beats,
+        if (k > 0 && !row.m_beatsOnAxis.empty()) {
+            FirstInColumns({m_view.ViewStart(), m_view.XScale(), width()}, row.m_beatsOnAxis,
                            row.m_beatColumns);
             for (const auto& [first, end] : ColumnRuns(row.m_beatColumns)) {
                 painter.fillRect(first, band.m_nTop + 1, end - first + 1, kRowTickBand - 2,
@@ -156,23 +166,21 @@ int64_t CWaveDataWnd::RowSampleAtPixel(size_t k, int x) const {
     if (k == 0 || k >= m_rows.size()) {
         return m_view.SampleAtPixel(x);
     }
-    // The axis time under the column, read in the row's own samples.
-    const CStackAxis axis(m_rows[0].m_signal.m_fRate);
-    const double at = static_cast<double>(m_view.ViewStart()) + x * m_view.XScale();
-    const CStackRowSignal& signal = m_rows[k].m_signal;
-    return CStackAxis::RowSampleAt(axis.SecondsOf(at), signal.m_fRate, signal.m_nCount);
+    // The row's sample nearest the column's time, read from the view the row is drawn with.
+    const CWaveView& view = m_rows[k].m_view;
+    const double at = static_cast<double>(view.ViewStart()) + view.StartFraction() +
+                      x * view.XScale();
+    const auto last = static_cast<double>(m_rows[k].m_signal.m_nCount) - 1;
+    return static_cast<int64_t>(std::clamp(std::round(at), 0.0, std::max(last, 0.0)));
 }
 
 int CWaveDataWnd::RowPixelOfSample(size_t k, int64_t s) const {
-    double at = static_cast<double>(s);
-    if (k > 0 && k < m_rows.size()) {
-        at = CStackAxis(m_rows[0].m_signal.m_fRate).AxisOf(s, m_rows[k].m_signal.m_fRate);
-    }
-    if (at < static_cast<double>(m_view.ViewStart()) || at >= static_cast<double>(m_view.ViewEnd())) {
+    const CWaveView& view = RowView(k < m_rows.size() ? k : 0);
+    const double from = static_cast<double>(s - view.ViewStart()) - view.StartFraction();
+    if (from < 0 || s >= view.ViewEnd()) {
         return -1000;
     }
-    return static_cast<int>(
-        std::trunc((at - static_cast<double>(m_view.ViewStart())) / m_view.XScale()));
+    return static_cast<int>(std::trunc(from / view.XScale()));
 }
 
 CCursorSignal CWaveDataWnd::CursorSignalOf(size_t k) const {

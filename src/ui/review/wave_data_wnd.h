@@ -119,6 +119,7 @@ private:
         CStackRowSignal m_signal;
         CWaveView m_view;  // row 0 uses m_view instead
         std::vector<int64_t> m_beats;
+        std::vector<int64_t> m_beatsOnAxis;  // the same beats in the axis row's samples
         std::vector<int64_t> m_beatColumns;
         QWidget* m_pAccess = nullptr;
     };
