@@ -220,6 +220,12 @@ private slots:
             QVERIFY(Named(&disp, QStringLiteral("信号 2：ECG")) != nullptr);
             QCOMPARE(disp.Source().SelectedSignal(), size_t{1});
             QVERIFY(disp.RowRuler(2) == nullptr);
+            // A cut of the first second takes it from both rows: 100 pulse, 500 ECG samples.
+            disp.CutSelection(0, 100);
+            QCOMPARE(disp.WaveWnd()->RowCount(), size_t{2});
+            QCOMPARE(disp.WaveWnd()->RowSignal(0).m_nCount, 2900u);
+            QCOMPARE(disp.WaveWnd()->RowSignal(1).m_nCount, 14500u);
+            QTRY_VERIFY(!disp.Analysing() && !disp.RowBeatsRunning());
         }
         CWaveDispWnd again;
         again.resize(1000, 700);

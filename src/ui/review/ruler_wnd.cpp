@@ -105,7 +105,7 @@ void CRulerWnd::paintEvent(QPaintEvent*) {
         const QStringList labels = ValueLabels();
         const std::vector<CRulerMark> marks = ValueMarks(m_nTopValue, m_nBottomValue, height());
         // A short ruler (a stacked row) labels every second, third ... mark, so that no two
-        // labels overlap; a tall one labels them all.
+        // labels overlap, and none cut by its top edge; a tall one labels them all.
         const int spacing = metrics.height() + 2;
         const size_t stride =
             marks.size() < 2 || marks[1].m_nPos - marks[0].m_nPos >= spacing
@@ -113,7 +113,7 @@ void CRulerWnd::paintEvent(QPaintEvent*) {
                 : static_cast<size_t>(spacing / std::max(1, marks[1].m_nPos - marks[0].m_nPos) + 1);
         for (size_t i = 0; i < marks.size(); ++i) {
             painter.drawLine(1, marks[i].m_nPos, 5, marks[i].m_nPos);
-            if (i % stride != 0) {
+            if (i % stride != 0 || (stride > 1 && marks[i].m_nPos < 6)) {
                 continue;
             }
             // Text top at y - 6, as the marks' labels sit centred on their ticks.
