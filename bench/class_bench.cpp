@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
         CClassSettings s = teacherSettings;
         s.m_bKeepSession = false;
         s.m_strStation = "S" + std::to_string(k + 1);
-        publishers.push_back(std::make_unique<CStationPublisher>(
-            *links.back(), s, folder / s.m_strStation, "bench"));
+        publishers.push_back(std::make_unique<CStationPublisher>(*links.back(), s,
+                                                                 folder / s.m_strStation, "bench"));
         publishers.back()->Start(error);
         publishers.back()->SetState(EStationState::kRecording, {"CE", "CA"});
     }
@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
         }
         std::fclose(f);
     }
-    const double cliCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    const double cliCpu =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     std::printf("stations %d, %.0f s, results sent %zu, arrived %zu, missing %zu\n", stations,
                 seconds, sent.size(), latencies.size(), lost);
     std::printf("publication to teacher's model: median %.1f ms, p95 %.1f ms, max %.1f ms\n",

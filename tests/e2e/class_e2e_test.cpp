@@ -23,8 +23,8 @@ using testing::CTestBroker;
 
 // somatrix-cli with `args`; its stdout, with stderr kept in its own file (several run at once).
 std::string Cli(const std::string& args, const std::string& name, int* status = nullptr) {
-    const auto errPath = std::filesystem::temp_directory_path() /
-                         (std::to_string(::getpid()) + "_" + name + ".err");
+    const auto errPath =
+        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name + ".err");
     const std::string command = std::string(SOMATRIX_CLI) + " " + args + " 2>" + errPath.string();
     std::string out;
     std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -106,9 +106,10 @@ TEST(ClassEndToEnd, StationsPublishFromSimulatedSensorsAndTheTeacherSeesEachResu
     EXPECT_EQ(classStatus, 0) << end;
     EXPECT_NE(end.find("station S1 offline -\nstation 第二组 offline -\n"), std::string::npos)
         << end;
-    const std::regex resultLine("result (\\S+) beats=\\d+ hr_mean=\\S+ hr_min=\\S+ hr_max=\\S+ "
-                                "sdnn_ms=\\S+ rmssd_ms=\\S+ (ptt_mean_ms=\\S+ )?"
-                                "duration_s=\\S+ start=\\S+ file=(\\S+)\n");
+    const std::regex resultLine(
+        "result (\\S+) beats=\\d+ hr_mean=\\S+ hr_min=\\S+ hr_max=\\S+ "
+        "sdnn_ms=\\S+ rmssd_ms=\\S+ (ptt_mean_ms=\\S+ )?"
+        "duration_s=\\S+ start=\\S+ file=(\\S+)\n");
     const auto lines = std::distance(std::sregex_iterator(end.begin(), end.end(), resultLine),
                                      std::sregex_iterator());
     EXPECT_EQ(lines, 2) << end;
