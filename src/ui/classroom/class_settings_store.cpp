@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <QUrl>
 
+#include "classroom/class_topics.h"
 #include "ui/classroom/class_texts.h"
 
 namespace somatrix {
@@ -14,8 +14,12 @@ const QString kGroup = QStringLiteral("ClassData");
 
 }  // namespace
 
+bool CStationSetup::HasClass() const {
+    return !m_strBroker.trimmed().isEmpty() && !m_strClass.isEmpty();
+}
+
 bool CStationSetup::IsConfigured() const {
-    return !m_strBroker.trimmed().isEmpty() && !m_strClass.isEmpty() && !m_strStation.isEmpty();
+    return HasClass() && !m_strStation.isEmpty();
 }
 
 CStationSetup LoadStationSetup() {
@@ -44,38 +48,16 @@ void StoreStationSetup(const CStationSetup& setup) {
     settings.setValue(QStringLiteral("CaFile"), setup.m_strCaFile);
 }
 
-bool IsTopicName(const QString& name) {
-    if (name.isEmpty() || name.size() > 64) {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') ||
-            c.category() == QChar::Other_Control) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ParseBrokerAddress(const QString& address, bool tls, QString& host, int& port) {
-    QString text = address.trimmed();
-    if (text.isEmpty()) {
-        return false;
-    }
-    if (!text.contains(QStringLiteral("://"))) {
-        text.prepend(tls ? QStringLiteral("mqtts://") : QStringLiteral("mqtt://"));
-    }
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts")) ||
-        !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() ||
-        !url.userInfo().isEmpty()) {
-        return false;
-    }
-    host = url.host();
-    port = url.port(tls || scheme == QLatin1String("mqtts") ? 8883 : 1883);
-    return port > 0 && port <= 65535;
+CClassSettings ToClassSettings(const CStationSetup& setup) {
+    CClassSettings settings;
+    settings.m_strBroker = setup.m_strBroker.trimmed().toStdString();
+    settings.m_strClass = setup.m_strClass.toStdString();
+    settings.m_strStation = setup.m_strStation.toStdString();
+    settings.m_strUser = setup.m_strUser.toStdString();
+    settings.m_strPassword = setup.m_strPassword.toStdString();
+    settings.m_bTls = setup.m_bTls;
+    settings.m_strCaFile = setup.m_strCaFile.toStdString();
+    return settings;
 }
 
 QString CheckStationSetup(const CStationSetup& setup) {
@@ -85,24 +67,31 @@ QString CheckStationSetup(const CStationSetup& setup) {
     if (!anyName) {
         return QString();
     }
-    if (!setup.IsConfigured()) {
+    if (setup.m_strBroker.trimmed().isEmpty() || setup.m_strClass.isEmpty()) {
         return QString::fromUtf8(texts::kIncomplete);
     }
-    QString host;
-    int port = 0;
-    if (!ParseBrokerAddress(setup.m_strBroker, setup.m_bTls, host, port)) {
-        return QString::fromUtf8(texts::kBrokerRule);
+    std::string error;
+    if (!ParseBrokerUrl(setup.m_strBroker.trimmed().toStdString(), error)) {
+        return QString::fromStdString(error);
     }
-    if (!IsTopicName(setup.m_strClass)) {
+    if (!IsValidClassName(setup.m_strClass.toStdString())) {
         return QString::fromUtf8(texts::kNameRule).arg(QString::fromUtf8(texts::kClassLabel));
     }
-    if (!IsTopicName(setup.m_strStation)) {
+    if (!setup.m_strStation.isEmpty() && !IsValidClassName(setup.m_strStation.toStdString())) {
         return QString::fromUtf8(texts::kNameRule).arg(QString::fromUtf8(texts::kStationLabel));
     }
     if (setup.m_bTls && !setup.m_strCaFile.isEmpty() && !QFileInfo::exists(setup.m_strCaFile)) {
         return QString::fromUtf8(texts::kCaFileMissing).arg(setup.m_strCaFile);
     }
     return QString();
+}
+
+}  // namespace somatrix
+
+namespace somatrix {
+
+QString TestStationConnection(const CStationSetup& setup) {
+    return QString::fromStdString(TestBrokerConnection(ToClassSettings(setup), 5.0));
 }
 
 }  // namespace somatrix

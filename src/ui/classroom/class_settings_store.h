@@ -2,8 +2,11 @@
 // The station's class-data settings as the operator typed them, kept in QSettings (group
 // "ClassData"): the broker's address, the class code, the station's name, the user name and
 // password (stored as typed; the dialog says so), TLS and its CA file. Publishing stays off
-// until the broker, the class and the station are all set. GUI thread.
+// until the broker, the class and the station are all set; the teacher's board needs only the
+// broker and the class. GUI thread.
 #include <QString>
+
+#include "classroom/mqtt_link.h"
 
 namespace somatrix {
 
@@ -16,7 +19,9 @@ struct CStationSetup {
     bool m_bTls = false;
     QString m_strCaFile;
 
-    // All three names given: the station publishes, the board listens.
+    // Broker and class given: the board can listen (the teacher's machine needs no station).
+    bool HasClass() const;
+    // Broker, class and station given: the station publishes.
     bool IsConfigured() const;
     bool operator==(const CStationSetup&) const = default;
 };
@@ -24,16 +29,19 @@ struct CStationSetup {
 CStationSetup LoadStationSetup();
 void StoreStationSetup(const CStationSetup& setup);
 
-// Whether `name` may stand in a topic: not empty, at most 64 characters, no '/', '+', '#' and
-// no control characters.
-bool IsTopicName(const QString& name);
-
-// The broker's host and port from "mqtt://host:port", "mqtts://host:port", "host:port" or
-// "host" (1883, or 8883 with TLS); false when the address is malformed.
-bool ParseBrokerAddress(const QString& address, bool tls, QString& host, int& port);
+// The same for the link.
+CClassSettings ToClassSettings(const CStationSetup& setup);
 
 // What is wrong with `setup` in the operator's words, or empty when it may be saved (all empty
-// is allowed: publishing off).
+// is allowed, and so is an empty station: publishing off).
 QString CheckStationSetup(const CStationSetup& setup);
+
+}  // namespace somatrix
+
+namespace somatrix {
+
+// Connects once to the broker of `setup` (at most 5 s) and says in Chinese what failed, or
+// returns an empty text. Blocks: call it off the window's thread.
+QString TestStationConnection(const CStationSetup& setup);
 
 }  // namespace somatrix

@@ -29,13 +29,13 @@ inline constexpr const char* kTestConnection = "测试连接";
 inline constexpr const char* kTesting = "正在连接服务器…";
 inline constexpr const char* kTestPassed = "连接成功：服务器接受了本工位的用户名和密码。";
 inline constexpr const char* kTestResult = "测试结果";
-inline constexpr const char* kPublishingOff = "未设置：本工位不发送班级数据。";
+inline constexpr const char* kPublishingOff =
+    "未填写工位名称：本工位不发送班级数据（教师机只需服务器地址和班级代码）。";
 inline constexpr const char* kPublishingOn = "已设置：本工位向班级 %1 发送数据，工位名称 %2。";
 inline constexpr const char* kNameRule = "%1不能为空，也不能包含 /、+、# 或控制字符。";
-inline constexpr const char* kBrokerRule =
-    "服务器地址应为 mqtt://主机名:端口 或 mqtts://主机名:端口（也可只写主机名）。";
 inline constexpr const char* kCaFileMissing = "找不到 CA 证书文件 %1。";
-inline constexpr const char* kIncomplete = "请填写服务器地址、班级代码和工位名称，或全部留空以关闭发送。";
+inline constexpr const char* kIncomplete =
+    "请同时填写服务器地址和班级代码（全部留空则不使用班级数据）。";
 
 // Publishing, in the status bar.
 inline constexpr const char* kPublishFailed = "班级数据发送失败：%1";

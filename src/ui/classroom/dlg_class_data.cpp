@@ -125,7 +125,7 @@ void CDlgClassData::UpdateStates() {
     m_pCaFile->setEnabled(m_pTls->isChecked());
     m_pBrowse->setEnabled(m_pTls->isChecked());
     const CStationSetup setup = Setup();
-    m_pTest->setEnabled(!m_bTesting && setup.IsConfigured());
+    m_pTest->setEnabled(!m_bTesting && setup.HasClass());
     m_pState->setText(setup.IsConfigured() ? Text(texts::kPublishingOn)
                                                  .arg(setup.m_strClass, setup.m_strStation)
                                            : Text(texts::kPublishingOff));

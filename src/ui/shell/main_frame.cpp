@@ -33,6 +33,7 @@ CMainFrame::CMainFrame(CDeviceAccess& devices, const QString& programFolder, QWi
     AddCopyCommand();
 
     CreateWaveRecorder();
+    AddClassItems(m_pViewMenu);
     StartIntegrityPane();
     connect(&m_pView->Panel(), &CDlgOper::LogFileChanged, this, [this](bool open) {
         UpdateCommandStates();
@@ -49,6 +50,9 @@ CMainFrame::~CMainFrame() {
         Panel()->SetSampleTap(nullptr);
     }
     m_pWaveRecorder->Stop();
+    delete m_pBoard;
+    delete m_pPublishing;  // says "offline" while the panel it watches still lives
+    m_pPublishing = nullptr;
     delete takeCentralWidget();
     m_pView = nullptr;
 }
