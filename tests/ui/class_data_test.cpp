@@ -4,6 +4,7 @@
 // CSV).
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,25 @@ void CClassDataTest::BoardShowsTheClass() {
                              Result("Anna", "ECG_run.edf", 120)));
     QTest::qWait(3 * CClassBoard::kBatchMs);
     QCOMPARE(board.ResultTable()->rowCount(), 4);
+
+    // A flood from one station is refused and counted, and the board takes it in a few batches
+    // rather than redrawing for each message.
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i) {
+        flood += R"({"time":"2026-12-13T10:00:02Z","sensor":"CE","hr":74})" "\n";
+    }
+    const int refreshes = board.RefreshCount();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(m_broker.PublishLines(QStringLiteral("somatrix/8C/Anna/live"), flood));
+    QTRY_VERIFY_WITH_TIMEOUT(board.RejectedCount() >= 900, 10000);
+    const qint64 batches = elapsed.elapsed() / CClassBoard::kBatchMs + 2;
+    QVERIFY2(board.RefreshCount() - refreshes <= batches,
+             qPrintable(QStringLiteral("%1 refreshes in %2 batches")
+                            .arg(board.RefreshCount() - refreshes)
+                            .arg(batches)));
+    QTRY_COMPARE(board.RejectedLabel()->text(),
+                 QStringLiteral("拒收的消息：%1").arg(board.RejectedCount()));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("8C.csv"));

@@ -186,7 +186,7 @@ void CClassPublishingTest::WindowPublishesItsStation() {
     QCOMPARE(files.size(), 1);
     QCOMPARE(result["station"].get<std::string>(), std::string("Platz3"));
     QCOMPARE(QString::fromStdString(result["file"].get<std::string>()), files[0]);
-    QCOMPARE(result["sensors"], nlohmann::json::array({"CE"}));
+    QVERIFY(result["sensors"] == nlohmann::json::array({"CE"}));
     QVERIFY2(result.contains("hr_mean") && std::abs(result["hr_mean"].get<double>() - truth) <= 3,
              result.dump().c_str());
     QVERIFY(result["beats"].get<int>() > 20);

@@ -50,9 +50,7 @@ CMainFrame::~CMainFrame() {
         Panel()->SetSampleTap(nullptr);
     }
     m_pWaveRecorder->Stop();
-    delete m_pBoard;
-    delete m_pPublishing;  // says "offline" while the panel it watches still lives
-    m_pPublishing = nullptr;
+    EndClassData();
     delete takeCentralWidget();
     m_pView = nullptr;
 }

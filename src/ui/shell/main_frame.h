@@ -117,6 +117,8 @@ protected:
     void AddClassItems(QMenu* menu);
     void OnClassData();
     void OnClassBoard();
+    // Closes the board and says "offline" while the panel the publishing watches still lives.
+    void EndClassData();
 
 public:
     // The station's publishing and the open board (null when closed).

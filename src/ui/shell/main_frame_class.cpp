@@ -26,6 +26,12 @@ void CMainFrame::AddClassItems(QMenu* menu) {
     m_pPublishing->Configure(LoadStationSetup());
 }
 
+void CMainFrame::EndClassData() {
+    delete m_pBoard;
+    delete m_pPublishing;
+    m_pPublishing = nullptr;
+}
+
 void CMainFrame::OnClassData() {
     CDlgClassData dialog(LoadStationSetup(), TestStationConnection, this);
     if (dialog.exec() != QDialog::Accepted) {

@@ -118,6 +118,30 @@ bool CTestBroker::Start() {
     return false;
 }
 
+namespace {
+
+bool RunPublisher(const QStringList& args, const QByteArray& input) {
+    QProcess pub;
+    pub.start(QStringLiteral("mosquitto_pub"), args);
+    if (!pub.waitForStarted(5000)) {
+        return false;
+    }
+    pub.write(input);
+    pub.closeWriteChannel();
+    return pub.waitForFinished(10000) && pub.exitStatus() == QProcess::NormalExit &&
+           pub.exitCode() == 0;
+}
+
+}  // namespace
+
+bool CTestBroker::PublishLines(const QString& topic, const QByteArray& lines) const {
+    return RunPublisher({QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                         QString::number(m_nPort), QStringLiteral("-u"), QLatin1String(kUser),
+                         QStringLiteral("-P"), QLatin1String(kPassword), QStringLiteral("-t"),
+                         topic, QStringLiteral("-l")},
+                        lines);
+}
+
 bool CTestBroker::Publish(const QString& topic, const QByteArray& payload, bool retain) const {
     QStringList args = {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                         QString::number(m_nPort),  QStringLiteral("-u"), QLatin1String(kUser),
@@ -127,15 +151,7 @@ bool CTestBroker::Publish(const QString& topic, const QByteArray& payload, bool 
     if (retain) {
         args << QStringLiteral("-r");
     }
-    QProcess pub;
-    pub.start(QStringLiteral("mosquitto_pub"), args);
-    if (!pub.waitForStarted(5000)) {
-        return false;
-    }
-    pub.write(payload);
-    pub.closeWriteChannel();
-    return pub.waitForFinished(10000) && pub.exitStatus() == QProcess::NormalExit &&
-           pub.exitCode() == 0;
+    return RunPublisher(args, payload);
 }
 
 QString CTestBroker::Log() const {

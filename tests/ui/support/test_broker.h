@@ -26,6 +26,8 @@ public:
     // Publishes `payload` on `topic` (QoS 1, optionally retained) as the broker's user; true when
     // mosquitto_pub succeeded.
     bool Publish(const QString& topic, const QByteArray& payload, bool retain = false) const;
+    // Publishes each of `lines` as one message on `topic` through one client, as fast as it can.
+    bool PublishLines(const QString& topic, const QByteArray& lines) const;
     QString Log() const;
 
 private:
