@@ -74,6 +74,8 @@ app=$!
 pids+=($app)
 sleep 6
 DISPLAY=$display import -window root "$out/class_board_live_1366x768.png"
+started=$(date +%s)
+cpu_start=$(awk '{print $14 + $15}' "/proc/$app/stat")
 
 # Two recordings per station: at rest, then after exercise; and three junk messages.
 for i in $(seq 1 40); do
@@ -92,7 +94,12 @@ done
 pub -t "somatrix/$class/Gruppe03/live" -m '{"hr":'
 pub -t "somatrix/$class/Gruppe04/live" -m '{"time":"x","sensor":"CE","hr":"fast"}'
 pub -t "somatrix/$class/Gruppe05/result" -m '{"station":"Gruppe05","unknown":1}'
-sleep 4
+sleep 12
 DISPLAY=$display import -window root "$out/class_board_results_1366x768.png"
+# The window's processor time (user + system) while the 40 stations sent, with the load beside.
+cpu_end=$(awk '{print $14 + $15}' "/proc/$app/stat")
+awk -v t="$(( $(date +%s) - started ))" -v c="$(( cpu_end - cpu_start ))" \
+    -v hz="$(getconf CLK_TCK)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+    'BEGIN { printf "window CPU %.2f s in %d s with 40 stations (load average %s)\n", c / hz, t, load }'
 kill "$app" 2>/dev/null || true
 ls "$out"/class_board_*.png
