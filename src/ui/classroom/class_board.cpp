@@ -89,7 +89,10 @@ QTableWidget* MakeTable(const char* name, const char* caption, const char* const
     }
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    // Compact rows: forty stations fit a 768-pixel-high screen.
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 1);
+    table->setWordWrap(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -136,6 +139,20 @@ CClassBoard::CClassBoard(const CStationSetup& setup, QWidget* parent)
 
     m_pStations = MakeTable("stations", texts::kStationsCaption, texts::kStationColumns, 5);
     m_pResults = MakeTable("results", texts::kResultsCaption, texts::kResultColumns, 9);
+    // Columns as wide as their usual contents, measured once (not on every refresh).
+    const QFontMetrics metrics = m_pStations->fontMetrics();
+    const char* const stationSamples[] = {"Gruppe 12WW", "测量中WW", "CE CA C7W", "心率WW"};
+    for (int column = 0; column < 4; ++column) {
+        m_pStations->setColumnWidth(
+            column, metrics.horizontalAdvance(Text(stationSamples[column])) + metrics.height());
+    }
+    const char* const resultSamples[] = {"Gruppe 12W", "ECG_20261213_101500.edf",
+                                         "2026-12-13T10:15:00", "时长(秒)W", "心搏WW",
+                                         "平均心率W", "SDNN(ms)W", "RMSSD(ms)W"};
+    for (int column = 0; column < 8; ++column) {
+        m_pResults->setColumnWidth(
+            column, metrics.horizontalAdvance(Text(resultSamples[column])) + metrics.height() / 2);
+    }
     m_pChart = new CClassChart;
     auto* right = new QSplitter(Qt::Vertical);
     right->addWidget(Captioned(texts::kChartCaption, m_pChart));
@@ -155,7 +172,6 @@ CClassBoard::CClassBoard(const CStationSetup& setup, QWidget* parent)
     connect(m_pExport, &QPushButton::clicked, this, &CClassBoard::OnExportCsv);
     m_batch.setInterval(kBatchMs);
     connect(&m_batch, &QTimer::timeout, this, &CClassBoard::TakeBatch);
-    resize(1100, 680);
     Refresh();
 }
 

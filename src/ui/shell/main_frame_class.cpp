@@ -11,6 +11,7 @@
 #include "ui/shell/command_ids.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/screen_fit.h"
 
 namespace somatrix {
 
@@ -63,7 +64,8 @@ void CMainFrame::OnClassBoard() {
     m_pBoard->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_pBoard, &QObject::destroyed, this, [this] { m_pBoard = nullptr; });
     m_pBoard->Start();
-    m_pBoard->show();
+    // A class of forty wants the whole of a small screen.
+    ShowFitted(*m_pBoard, QSize(1280, 800));
 }
 
 }  // namespace somatrix
