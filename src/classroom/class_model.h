@@ -63,7 +63,7 @@ public:
     EClassMessage OnMessage(std::string_view topic, std::string_view payload, double nowSeconds);
 
     const std::string& ClassCode() const { return m_strClass; }
-    // By name.
+    // By name; only stations that sent at least one accepted message.
     std::vector<CClassStation> Stations() const;
     const CClassStation* FindStation(std::string_view name) const;
     // In arrival order.
@@ -85,6 +85,7 @@ private:
         CClassStation m_station;
         CBudget m_messages;
         CBudget m_results;
+        bool m_bShown = false;  // after its first accepted message: refused ones show no station
     };
 
     EClassMessage Reject(std::string_view topic, std::string reason, double now);

@@ -23,6 +23,10 @@ struct CClassSettings {
     std::string m_strPassword;
     bool m_bTls = false;       // also implied by mqtts://
     std::string m_strCaFile;   // PEM; empty: the system's certificate authorities
+    // The teacher's link: the broker keeps the subscription and queues the results (QoS 1)
+    // while the link is down, across a restart of a broker that persists its state, so that a
+    // station that is back first loses nothing.
+    bool m_bKeepSession = false;
     // Publishing is off until broker, class and station are set.
     bool IsComplete() const {
         return !m_strBroker.empty() && !m_strClass.empty() && !m_strStation.empty();

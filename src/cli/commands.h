@@ -20,6 +20,9 @@ int RunExport(const std::vector<std::string>& args);
 // timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...
 int RunTiming(const std::vector<std::string>& args);
 
+// class --broker URL --class C --seconds N [--csv OUT]: the teacher's view of a class.
+int RunClass(const std::vector<std::string>& args);
+
 #ifdef SOMATRIX_WITH_REPORT
 // report FILE -o OUT.pdf [--name N] [--class C] [--date D]: the printed worksheet as a PDF.
 int RunReport(const std::vector<std::string>& args);

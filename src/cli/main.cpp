@@ -20,6 +20,8 @@ constexpr char kUsage[] =
     "       somatrix-cli export FILE (--edf OUT | --csv OUT) [--signal N] [--as ecg|pulse]\n"
     "                           [--from S] [--to S]\n"
     "       somatrix-cli timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...\n"
+    "       somatrix-cli class --broker mqtt://HOST:PORT --class C --seconds N [--csv OUT]\n"
+    "                           [--user U --password-file F] [--ca-file F]\n"
 #ifdef SOMATRIX_WITH_REPORT
     "       somatrix-cli report FILE -o OUT.pdf [--signal N] [--as ecg|pulse] [--name N]\n"
     "                           [--class C] [--date D]\n"
@@ -30,9 +32,12 @@ constexpr char kUsage[] =
     "                           [--gain G] [--mode M] [--trace] [--stats]\n"
     "                           [--edf FILE [--mark SECONDS:TEXT]...]\n"
     "                           [--reconnect [--reconnect-timeout S]]\n"
+    "                           [--publish mqtt://HOST:PORT --class C --station S\n"
+    "                            [--user U --password-file F] [--ca-file F] [--outbox DIR]]\n"
     "       somatrix-cli record --port P1 --sensor T1 --port P2 --sensor T2 [... up to four]\n"
     "                           --seconds S --edf FILE [--mark SECONDS:TEXT]... [--stats]\n"
     "                           [--parsed FILE|FOLDER]... [--raw FILE|FOLDER]... [--reconnect]\n"
+    "                           [--publish mqtt://HOST:PORT --class C --station S ...]\n"
     "       somatrix-cli paths\n"
 #endif
     ;
@@ -62,6 +67,9 @@ int main(int argc, char** argv) {
         }
         if (command == "timing") {
             return RunTiming(args);
+        }
+        if (command == "class") {
+            return RunClass(args);
         }
 #ifdef SOMATRIX_WITH_REPORT
         if (command == "report") {

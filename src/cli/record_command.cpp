@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/class_publish.h"
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/device_return.h"
@@ -42,6 +43,7 @@ struct CRecordOptions {
     long m_nReconnectTimeout = 60;
     std::string m_strEdf;
     std::vector<std::pair<double, std::string>> m_marks;  // seconds after the recording starts
+    CPublishOptions m_publish;
 };
 
 CRecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
@@ -73,6 +75,7 @@ CRecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
             o.m_strEdf = reader.Value(arg);
         } else if (arg == "--mark") {
             o.m_marks.push_back(ParseMark(reader.Value(arg)));
+        } else if (o.m_publish.Take(arg, reader)) {
         } else {
             throw CUsageError("unknown argument " + arg);
         }
@@ -84,6 +87,7 @@ CRecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
         throw CUsageError("--mark needs --edf FILE");
     }
     CheckMarksWithin(o.m_marks, o.m_nSeconds);
+    o.m_publish.Check();
     return o;
 }
 
@@ -97,9 +101,15 @@ public:
         if (m_pRecorder != nullptr) {
             m_pRecorder->AddSample(a, b, c);
         }
+        if (m_pPublisher != nullptr) {
+            m_pPublisher->AddSample(0, a);
+        }
     }
     void SetValues(int a, int b, int c, int d) override {
         CTraceSink::SetValues(a, b, c, d);
+        if (m_pPublisher != nullptr) {
+            m_pPublisher->SetValues(0, a, b, c, d);
+        }
         if (m_pRecorder != nullptr) {
             m_pRecorder->SetValues(a, b, c, d);
         }
@@ -122,8 +132,14 @@ public:
         }
     }
     CEdfRecorder* m_pRecorder = nullptr;
+    CRecordPublisher* m_pPublisher = nullptr;
     void FlagsChanged(const CMeasurementFlags& flags) override {
         CTraceSink::FlagsChanged(flags);
+        if (m_pPublisher != nullptr) {
+            m_pPublisher->SetState(!flags.m_bMeasuring ? EStationState::kIdle
+                                   : m_pRecorder != nullptr ? EStationState::kRecording
+                                                            : EStationState::kMeasuring);
+        }
         m_bMeasured = m_bMeasured || flags.m_bMeasuring;
         if (flags.m_bMeasuring && m_onMeasuring) {
             m_onMeasuring();
@@ -229,6 +245,12 @@ int RunRecord(const std::vector<std::string>& args) {
     QCoreApplication app(argc, argv);
 
     CRecordSink sink(o.m_bTrace);
+    CRecordPublisher publisher(o.m_publish, {*o.m_sensor});
+    publisher.Start();
+    sink.m_pPublisher = &publisher;
+    QTimer liveTick;
+    QObject::connect(&liveTick, &QTimer::timeout, [&] { publisher.Tick(); });
+    liveTick.start(250);
     COperCore core(sink);
     core.Initialise(GetIniPath());
     const int index = core.GetCatalogue().IndexOfType(*o.m_sensor);
@@ -336,7 +358,12 @@ int RunRecord(const std::vector<std::string>& args) {
         if (!recorder.Close(&error)) {
             return Fail("the recording " + o.m_strEdf + " is incomplete: " + error);
         }
+        if (sink.m_bMeasured) {
+            publisher.PublishResult(o.m_strEdf);
+        }
     }
+    sink.m_pPublisher = nullptr;
+    publisher.Finish();
     if (o.m_bStats) {
         PrintStats(core.GetIntegrity());
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/class_publish.h"
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/device_return.h"
@@ -37,6 +38,7 @@ struct CSessionOptions {
     bool m_bReconnect = false;
     long m_nReconnectTimeout = 60;
     bool m_bTrace = false;
+    CPublishOptions m_publish;
 };
 
 CSessionOptions ParseSessionOptions(const std::vector<std::string>& args) {
@@ -69,6 +71,7 @@ CSessionOptions ParseSessionOptions(const std::vector<std::string>& args) {
             o.m_bReconnect = true;
         } else if (arg == "--reconnect-timeout") {
             o.m_nReconnectTimeout = ParseNumber(arg, reader.Value(arg), 1, 24 * 3600);
+        } else if (o.m_publish.Take(arg, reader)) {
         } else {
             throw CUsageError("unknown argument " + arg);
         }
@@ -89,6 +92,7 @@ CSessionOptions ParseSessionOptions(const std::vector<std::string>& args) {
         }
     }
     CheckMarksWithin(o.m_marks, o.m_nSeconds);
+    o.m_publish.Check();
     if (!o.m_logPaths.empty() && o.m_logPaths.size() != 1 &&
         o.m_logPaths.size() != o.m_ports.size()) {
         throw CUsageError("--parsed and --raw take one file per sensor, or one folder");
@@ -130,11 +134,15 @@ public:
     const std::string& Port() const { return m_options.m_ports[m_nIndex]; }
     bool m_bMeasured = false;
     bool m_bLost = false;
+    CRecordPublisher* m_pPublisher = nullptr;
 
     // CMonitorSink: samples and readings go to the session's recording.
     void AddSample(int a, int b, int c) override {
         CTraceSink::AddSample(a, b, c);
         m_recorder.AddSample(m_nIndex, a, b, c);
+        if (m_pPublisher != nullptr) {
+            m_pPublisher->AddSample(m_nIndex, a);
+        }
     }
     void AddSampleBlock(const int* samples, size_t n) override {
         m_recorder.AddBlock(m_nIndex, samples, n);
@@ -142,6 +150,9 @@ public:
     void SetValues(int a, int b, int c, int d) override {
         CTraceSink::SetValues(a, b, c, d);
         m_recorder.SetValues(m_nIndex, a, b, c, d);
+        if (m_pPublisher != nullptr) {
+            m_pPublisher->SetValues(m_nIndex, a, b, c, d);
+        }
     }
     void SetResultValues(int a, int b, int c, int d) override {
         CTraceSink::SetResultValues(a, b, c, d);
@@ -280,6 +291,15 @@ int RunSessionRecord(const std::vector<std::string>& args) {
         shutdownAll();
         return Fail(error);
     }
+    CRecordPublisher publisher(o.m_publish, o.m_sensors);
+    publisher.Start();
+    publisher.SetState(EStationState::kRecording);
+    for (auto& m : members) {
+        m->m_pPublisher = &publisher;
+    }
+    QTimer liveTick;
+    QObject::connect(&liveTick, &QTimer::timeout, [&] { publisher.Tick(); });
+    liveTick.start(250);
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { recorder.Tick(); });
     tick.start(100);
@@ -327,9 +347,15 @@ int RunSessionRecord(const std::vector<std::string>& args) {
     }
     shutdownAll();
     tick.stop();
+    liveTick.stop();
+    for (auto& m : members) {
+        m->m_pPublisher = nullptr;
+    }
     if (!recorder.Close(&error)) {
         return Fail("the recording " + o.m_strEdf + " is incomplete: " + error);
     }
+    publisher.PublishResult(o.m_strEdf);
+    publisher.Finish();
     if (o.m_bStats) {
         for (auto& m : members) {
             PrintStats(m->Type(), m->Core().GetIntegrity());
