@@ -14,13 +14,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_broker.h"
+#include <vector>
+
+#include "classroom/test_broker.h"
+#include "support/test_publisher.h"
 #include "ui/classroom/class_board.h"
 #include "ui/classroom/class_chart.h"
 #include "ui/classroom/dlg_class_data.h"
 
 using namespace somatrix;
-using somatrix::test::CTestBroker;
+using somatrix::test::CTestPublisher;
+using somatrix::testing::CTestBroker;
 
 namespace {
 
@@ -50,30 +54,31 @@ private slots:
     void BoardShowsTheClass();
 
 private:
-    CTestBroker m_broker;
+    static constexpr const char* kUser = "station";
+    static constexpr const char* kPassword = "richtig";
+    CTestBroker m_broker{{std::string(kUser) + ":" + kPassword}};
+    CTestPublisher m_pub{m_broker.Port(), QLatin1String(kUser), QLatin1String(kPassword)};
+    QString Url() const { return QString::fromStdString(m_broker.Url()); }
 };
 
 void CClassDataTest::initTestCase() {
-    if (!test::HaveMosquitto()) {
-        QSKIP("mosquitto is not installed");
-    }
-    QVERIFY2(m_broker.Start(), qPrintable(m_broker.Log()));
+    QVERIFY2(m_broker.Usable(), "mosquitto could not be started");
 }
 
 void CClassDataTest::SettingsDialogTestsAndStores() {
     CDlgClassData dialog(LoadStationSetup(), TestStationConnection);
     dialog.show();
     QVERIFY(!dialog.TestButton()->isEnabled());  // nothing to connect to yet
-    QTest::keyClicks(dialog.BrokerEdit(), m_broker.Url());
+    QTest::keyClicks(dialog.BrokerEdit(), Url());
     QTest::keyClicks(dialog.ClassEdit(), QStringLiteral("7B"));
     QTest::keyClicks(dialog.StationEdit(), QStringLiteral("Platz/3"));
-    QTest::keyClicks(dialog.UserEdit(), QLatin1String(CTestBroker::kUser));
+    QTest::keyClicks(dialog.UserEdit(), QLatin1String(kUser));
     QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("falsch"));
     QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
     QVERIFY(!dialog.CaFileEdit()->isEnabled());
-    QTest::mouseClick(dialog.TlsCheck(), Qt::LeftButton);
+    dialog.TlsCheck()->click();
     QVERIFY(dialog.CaFileEdit()->isEnabled());
-    QTest::mouseClick(dialog.TlsCheck(), Qt::LeftButton);
+    dialog.TlsCheck()->click();
 
     // A station name that would reach into other topics is refused before anything connects.
     QTest::mouseClick(dialog.TestButton(), Qt::LeftButton);
@@ -88,11 +93,11 @@ void CClassDataTest::SettingsDialogTestsAndStores() {
     QVERIFY(!dialog.TestButton()->isEnabled());
     QCOMPARE(dialog.ResultLabel()->text(), QStringLiteral("正在连接服务器…"));
     QVERIFY(finished.wait(15000));
-    const QString refused = finished.takeFirst().at(0).toString();
-    QVERIFY2(refused.contains(QStringLiteral("密码")), qPrintable(refused));
-    QCOMPARE(dialog.ResultLabel()->text(), refused);
+    QCOMPARE(finished.takeFirst().at(0).toString(),
+             QStringLiteral("代理服务器拒绝了用户名或密码"));
+    QCOMPARE(dialog.ResultLabel()->text(), QStringLiteral("代理服务器拒绝了用户名或密码"));
 
-    dialog.PasswordEdit()->setText(QLatin1String(CTestBroker::kPassword));
+    dialog.PasswordEdit()->setText(QLatin1String(kPassword));
     QTest::mouseClick(dialog.TestButton(), Qt::LeftButton);
     QVERIFY(finished.wait(15000));
     QCOMPARE(finished.takeFirst().at(0).toString(), QString());
@@ -102,10 +107,10 @@ void CClassDataTest::SettingsDialogTestsAndStores() {
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const CStationSetup stored = LoadStationSetup();
-    QCOMPARE(stored.m_strBroker, m_broker.Url());
+    QCOMPARE(stored.m_strBroker, Url());
     QCOMPARE(stored.m_strClass, QStringLiteral("7B"));
     QCOMPARE(stored.m_strStation, QStringLiteral("Platz 3"));
-    QCOMPARE(stored.m_strPassword, QLatin1String(CTestBroker::kPassword));
+    QCOMPARE(stored.m_strPassword, QLatin1String(kPassword));
     QVERIFY(stored.IsConfigured() && !stored.m_bTls);
 
     // A class without a broker is not kept.
@@ -121,10 +126,10 @@ void CClassDataTest::SettingsDialogTestsAndStores() {
 
 void CClassDataTest::BoardShowsTheClass() {
     CStationSetup setup;
-    setup.m_strBroker = m_broker.Url();
+    setup.m_strBroker = Url();
     setup.m_strClass = QStringLiteral("8C");
-    setup.m_strUser = QLatin1String(CTestBroker::kUser);
-    setup.m_strPassword = QLatin1String(CTestBroker::kPassword);
+    setup.m_strUser = QLatin1String(kUser);
+    setup.m_strPassword = QLatin1String(kPassword);
     CClassBoard board(setup);
     board.resize(1200, 700);
     board.show();
@@ -132,27 +137,27 @@ void CClassDataTest::BoardShowsTheClass() {
     QTRY_VERIFY_WITH_TIMEOUT(board.IsConnected(), 10000);
 
     // Retained statuses show the board is subscribed; then live values, results and junk.
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/status"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/status"),
                              R"({"station":"Anna","state":"measuring","sensors":["CE"],)"
                              R"("version":"1.0","time":"2026-12-13T10:00:00Z"})",
                              true));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/=Ben/status"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/=Ben/status"),
                              R"({"station":"=Ben","state":"idle","sensors":[],)"
                              R"("version":"1.0","time":"2026-12-13T10:00:00Z"})",
                              true));
     QTRY_COMPARE_WITH_TIMEOUT(board.StationTable()->rowCount(), 2, 10000);
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/live"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/live"),
                              R"({"time":"2026-12-13T10:00:01Z","sensor":"CE","hr":73})"));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/result"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/result"),
                              Result("Anna", "ECG_rest.edf", 70)));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/=Ben/result"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/=Ben/result"),
                              Result("=Ben", "ECG_rest.edf", 80)));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/result"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/result"),
                              Result("Anna", "ECG_run.edf", 120)));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/=Ben/result"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/=Ben/result"),
                              Result("=Ben", "ECG_run.edf", 140)));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/live"), "{\"hr\":"));
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/live"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/live"), "{\"hr\":"));
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/live"),
                              R"({"time":"t","sensor":"CE","hr":"fast"})"));
     QTRY_COMPARE_WITH_TIMEOUT(board.ResultTable()->rowCount(), 4, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(board.RejectedCount(), uint64_t{2}, 10000);
@@ -186,7 +191,7 @@ void CClassDataTest::BoardShowsTheClass() {
              QStringLiteral("班级平均 75.0 / 130.0 次/分，2 个工位"));
 
     // The same result delivered again is shown once.
-    QVERIFY(m_broker.Publish(QStringLiteral("somatrix/8C/Anna/result"),
+    QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/result"),
                              Result("Anna", "ECG_run.edf", 120)));
     QTest::qWait(3 * CClassBoard::kBatchMs);
     QCOMPARE(board.ResultTable()->rowCount(), 4);
@@ -200,7 +205,7 @@ void CClassDataTest::BoardShowsTheClass() {
     const int refreshes = board.RefreshCount();
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(m_broker.PublishLines(QStringLiteral("somatrix/8C/Anna/live"), flood));
+    QVERIFY(m_pub.PublishLines(QStringLiteral("somatrix/8C/Anna/live"), flood));
     QTRY_VERIFY_WITH_TIMEOUT(board.RejectedCount() >= 900, 10000);
     const qint64 batches = elapsed.elapsed() / CClassBoard::kBatchMs + 2;
     QVERIFY2(board.RefreshCount() - refreshes <= batches,

@@ -14,7 +14,9 @@
 #include "recording/recording_clock.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
-#include "support/test_broker.h"
+#include <vector>
+
+#include "classroom/test_broker.h"
 #include "ui/classroom/class_settings_store.h"
 #include "ui/classroom/station_publishing.h"
 #include "ui/monitor/device_access.h"
@@ -24,7 +26,7 @@
 #include "ui/shell/main_frame.h"
 
 using namespace somatrix;
-using somatrix::test::CTestBroker;
+using somatrix::testing::CTestBroker;
 
 namespace {
 
@@ -51,10 +53,8 @@ public:
     explicit CListener(const CTestBroker& broker) {
         m_process.start(QStringLiteral("mosquitto_sub"),
                         {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                         QString::number(broker.Port()), QStringLiteral("-u"),
-                         QLatin1String(CTestBroker::kUser), QStringLiteral("-P"),
-                         QLatin1String(CTestBroker::kPassword), QStringLiteral("-q"),
-                         QStringLiteral("1"), QStringLiteral("-v"), QStringLiteral("-t"),
+                         QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
+                         QStringLiteral("-v"), QStringLiteral("-t"),
                          QStringLiteral("somatrix/9A/#")});
     }
     ~CListener() {
@@ -114,17 +114,12 @@ private slots:
 };
 
 void CClassPublishingTest::WindowPublishesItsStation() {
-    if (!test::HaveMosquitto()) {
-        QSKIP("mosquitto is not installed");
-    }
-    CTestBroker broker;
-    QVERIFY2(broker.Start(), qPrintable(broker.Log()));
+    CTestBroker broker;  // anyone may connect: the station and the listener
+    QVERIFY2(broker.Usable(), "mosquitto could not be started");
     CStationSetup setup;
-    setup.m_strBroker = broker.Url();
+    setup.m_strBroker = QString::fromStdString(broker.Url());
     setup.m_strClass = QStringLiteral("9A");
     setup.m_strStation = QStringLiteral("Platz3");
-    setup.m_strUser = QLatin1String(CTestBroker::kUser);
-    setup.m_strPassword = QLatin1String(CTestBroker::kPassword);
     StoreStationSetup(setup);
     CListener listener(broker);
 
@@ -186,7 +181,7 @@ void CClassPublishingTest::WindowPublishesItsStation() {
     QCOMPARE(files.size(), 1);
     QCOMPARE(result["station"].get<std::string>(), std::string("Platz3"));
     QCOMPARE(QString::fromStdString(result["file"].get<std::string>()), files[0]);
-    QVERIFY(result["sensors"] == nlohmann::json::array({"CE"}));
+    QVERIFY2(result["sensors"] == nlohmann::json::array({"CE"}), result.dump().c_str());
     QVERIFY2(result.contains("hr_mean") && std::abs(result["hr_mean"].get<double>() - truth) <= 3,
              result.dump().c_str());
     QVERIFY(result["beats"].get<int>() > 20);

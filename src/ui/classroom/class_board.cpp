@@ -13,11 +13,11 @@
 #include <cmath>
 #include <map>
 
+#include "classroom/class_csv.h"
 #include "classroom/class_topics.h"
 #include "classroom/mqtt_link.h"
 #include "ui/classroom/class_chart.h"
 #include "ui/classroom/class_texts.h"
-#include "ui/classroom/results_csv.h"
 #include "ui/shell/message_box.h"
 
 namespace somatrix {
@@ -189,6 +189,7 @@ bool CClassBoard::Start() {
     }
     CClassSettings settings = ToClassSettings(m_setup);
     settings.m_strStation.clear();  // the teacher listens; it is no station
+    settings.m_bKeepSession = true;  // results sent while the board's link is down still come
     m_pLink = MakeMosquittoLink();
     std::shared_ptr<CInbox> inbox = m_pInbox;
     m_pLink->SetMessageHandler([inbox](const std::string& topic, const std::string& payload) {
@@ -364,7 +365,7 @@ void CClassBoard::ShowState() {
 
 bool CClassBoard::ExportCsv(const QString& path, QString& error) const {
     QFile file(path);
-    const std::string csv = "\xEF\xBB\xBF" + ResultsCsv(m_pModel->Results());
+    const std::string csv = ClassResultsCsv(m_pModel->Results());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=
             static_cast<qint64>(csv.size()) ||

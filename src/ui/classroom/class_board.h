@@ -56,8 +56,8 @@ public:
     // The table refreshes so far (each one a batch of messages or the clock).
     int RefreshCount() const { return m_nRefreshes; }
 
-    // Writes the results as CSV (UTF-8 with a byte-order mark, for spreadsheets); false with
-    // `error` in Chinese.
+    // Writes the results as CSV (as `somatrix-cli class --csv` does); false with `error` in
+    // Chinese.
     bool ExportCsv(const QString& path, QString& error) const;
     // Asks for a file and writes it.
     void OnExportCsv();

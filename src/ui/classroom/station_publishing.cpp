@@ -8,7 +8,7 @@
 #include "classroom/station_publisher.h"
 #include "protocol/oper_core.h"
 #include "ui/classroom/class_texts.h"
-#include "ui/classroom/live_reading.h"
+#include "ui/classroom/panel_reading.h"
 #include "ui/monitor/dlg_oper.h"
 #include "ui/monitor/info_scree_wnd.h"
 #include "ui/monitor/wave_recorder.h"
@@ -79,12 +79,16 @@ void CStationPublishing::Configure(const CStationSetup& setup) {
 void CStationPublishing::UpdateState() {
     const COperCore& core = m_panel.Core();
     const bool measuring = core.GetFlags().m_bMeasuring != 0;
+    const EStationState before = m_state;
     m_state = m_recorder.IsRecording() ? EStationState::kRecording
               : measuring              ? EStationState::kMeasuring
                                        : EStationState::kIdle;
     m_sensors.clear();
     if (core.GetSelectedDevice() >= 0) {
         m_sensors.push_back(SensorCode(core.GetCatalogue().At(core.GetSelectedDevice()).m_nType));
+    }
+    if (m_state == EStationState::kRecording && before != EStationState::kRecording) {
+        m_recorded = m_sensors;
     }
     if (m_pPublisher) {
         m_pPublisher->SetState(m_state, m_sensors);
@@ -118,11 +122,15 @@ void CStationPublishing::OnRecordingStopped(const QString& path, const QString& 
     // back to this thread (the pool is waited for before this object goes).
     const std::string file = path.toStdString();
     const std::string station = m_setup.m_strStation.toStdString();
-    m_pool.start([this, file, station] {
+    m_pool.start([this, file, station, sensors = m_recorded] {
         CRecordingResult result;
         std::string failure;
         if (SummariseRecordingFile(file, result, failure)) {
             result.m_strStation = station;
+            // The file names its signals, not always the sensor they came from.
+            if (result.m_sensors.empty()) {
+                result.m_sensors = sensors;
+            }
         }
         QMetaObject::invokeMethod(
             this,

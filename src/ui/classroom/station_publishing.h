@@ -59,6 +59,7 @@ private:
     std::unique_ptr<CStationPublisher> m_pPublisher;  // before the link goes
     EStationState m_state = EStationState::kIdle;
     std::vector<std::string> m_sensors;
+    std::vector<std::string> m_recorded;  // the sensors of the recording that runs or ran last
     QTimer m_tick;
     QElapsedTimer m_clock;
     std::string m_strLastError;

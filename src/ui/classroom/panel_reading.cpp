@@ -1,4 +1,4 @@
-#include "ui/classroom/live_reading.h"
+#include "ui/classroom/panel_reading.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 #pragma once
-// What a station sends live: the values the information panel shows now, as a live reading.
+// What the window's station sends live: the values its information panel shows now, read from
+// the panel itself so that the class sees exactly the numbers on the screen.
 // The ECG's heart rate, the pulse sensors' pulse rate, the oximeter's saturation and rate, the
 // body temperature and a blood-pressure result's rate; a value the panel shows as unknown is
 // left out. GUI thread (reads the panel).
