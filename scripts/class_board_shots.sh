@@ -61,10 +61,11 @@ for i in $(seq 1 40); do
     fi
 done
 
-display=:58
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display number of its own (others may run virtual displays beside it).
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+display=":$(head -n1 "$work/display")"
 DISPLAY=$display HOME=$home openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1

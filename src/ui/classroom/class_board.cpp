@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -141,11 +142,18 @@ CClassBoard::CClassBoard(const CStationSetup& setup, QWidget* parent)
     m_pResults = MakeTable("results", texts::kResultsCaption, texts::kResultColumns, 9);
     // Columns as wide as their usual contents, measured once (not on every refresh).
     const QFontMetrics metrics = m_pStations->fontMetrics();
-    const char* const stationSamples[] = {"Gruppe 12WW", "测量中WW", "CE CA C7W", "心率WW"};
-    for (int column = 0; column < 4; ++column) {
-        m_pStations->setColumnWidth(
-            column, metrics.horizontalAdvance(Text(stationSamples[column])) + metrics.height());
+    const char* const stationSamples[] = {"Gruppe 12WW", "测量中WW", "CE CA C7W", "心率WW",
+                                          "59 分钟前W"};
+    int tableWidth = 2 * m_pStations->frameWidth() + 4 +
+                     m_pStations->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < 5; ++column) {
+        const int width = std::max(metrics.horizontalAdvance(Text(stationSamples[column])),
+                                   metrics.horizontalAdvance(Text(texts::kStationColumns[column]))) +
+                          metrics.height();
+        m_pStations->setColumnWidth(column, width);
+        tableWidth += width;
     }
+    m_pStations->horizontalHeader()->setStretchLastSection(false);
     const char* const resultSamples[] = {"Gruppe 12W", "ECG_20261213_101500.edf",
                                          "2026-12-13T10:15:00", "时长(秒)W", "心搏WW",
                                          "平均心率W", "SDNN(ms)W", "RMSSD(ms)W"};
@@ -159,11 +167,15 @@ CClassBoard::CClassBoard(const CStationSetup& setup, QWidget* parent)
     right->addWidget(Captioned(texts::kResultsCaption, m_pResults));
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    // The station table as wide as its columns; the chart and the results take the rest.
+    QWidget* stations = Captioned(texts::kStationsCaption, m_pStations);
+    stations->setMinimumWidth(tableWidth);
+    stations->setMaximumWidth(tableWidth);
     auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(Captioned(texts::kStationsCaption, m_pStations));
+    split->addWidget(stations);
     split->addWidget(right);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

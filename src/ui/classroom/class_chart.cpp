@@ -9,20 +9,14 @@
 
 namespace somatrix {
 
-CChartRange ChartRange(const std::vector<CChartPoint>& points) {
-    if (points.empty()) {
+CChartRange ChartRange(const std::vector<double>& values) {
+    if (values.empty()) {
         return {};
     }
-    double low = points.front().m_fFirst;
-    double high = low;
-    for (const CChartPoint& point : points) {
-        low = std::min({low, point.m_fFirst, point.m_fLatest});
-        high = std::max({high, point.m_fFirst, point.m_fLatest});
-    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
     CChartRange range;
-    range.m_fMin = std::floor((low - 10) / 10) * 10;
-    range.m_fMax = std::ceil((high + 10) / 10) * 10;
-    range.m_fMin = std::max(0.0, range.m_fMin);
+    range.m_fMin = std::max(0.0, std::floor((*low - 5) / 10) * 10);
+    range.m_fMax = std::ceil((*high + 5) / 10) * 10;
     return range;
 }
 
@@ -83,24 +77,42 @@ void CClassChart::paintEvent(QPaintEvent*) {
     if (plot.width() < 40 || plot.height() < 40) {
         return;
     }
-    const CChartRange range = ChartRange(m_points);
-    const double span = range.m_fMax - range.m_fMin;
-    auto x = [&](double v) { return plot.left() + (v - range.m_fMin) / span * plot.width(); };
-    auto y = [&](double v) { return plot.bottom() - (v - range.m_fMin) / span * plot.height(); };
+    std::vector<double> firsts;
+    std::vector<double> latests;
+    for (const CChartPoint& point : m_points) {
+        firsts.push_back(point.m_fFirst);
+        latests.push_back(point.m_fLatest);
+    }
+    const CChartRange across = ChartRange(firsts);
+    const CChartRange down = ChartRange(latests);
+    auto x = [&](double v) {
+        return plot.left() + (v - across.m_fMin) / (across.m_fMax - across.m_fMin) * plot.width();
+    };
+    auto y = [&](double v) {
+        return plot.bottom() - (v - down.m_fMin) / (down.m_fMax - down.m_fMin) * plot.height();
+    };
 
     // Grid and ticks every 10 (or 20 when crowded).
-    const double step = plot.height() / (span / 10) < line * 1.5 ? 20 : 10;
     QColor grid = ink;
     grid.setAlpha(40);
-    for (double v = range.m_fMin; v <= range.m_fMax + 0.5; v += step) {
+    const auto step = [&](const CChartRange& range, int pixels, int room) {
+        return pixels / ((range.m_fMax - range.m_fMin) / 10) < room ? 20.0 : 10.0;
+    };
+    const double stepAcross = step(across, plot.width(), metrics.horizontalAdvance(QStringLiteral("0000")));
+    for (double v = across.m_fMin; v <= across.m_fMax + 0.5; v += stepAcross) {
         painter.setPen(grid);
         painter.drawLine(QPointF(x(v), plot.top()), QPointF(x(v), plot.bottom()));
+        painter.setPen(ink);
+        painter.drawText(QRectF(x(v) - 30, plot.bottom() + 2, 60, line), Qt::AlignCenter,
+                         QString::number(v, 'f', 0));
+    }
+    const double stepDown = step(down, plot.height(), line * 3 / 2);
+    for (double v = down.m_fMin; v <= down.m_fMax + 0.5; v += stepDown) {
+        painter.setPen(grid);
         painter.drawLine(QPointF(plot.left(), y(v)), QPointF(plot.right(), y(v)));
         painter.setPen(ink);
-        const QString label = QString::number(v, 'f', 0);
-        painter.drawText(QRectF(x(v) - 30, plot.bottom() + 2, 60, line), Qt::AlignCenter, label);
         painter.drawText(QRectF(plot.left() - 64, y(v) - line / 2.0, 60, line),
-                         Qt::AlignRight | Qt::AlignVCenter, label);
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', 0));
     }
     painter.setPen(ink);
     painter.drawRect(plot);
@@ -117,8 +129,12 @@ void CClassChart::paintEvent(QPaintEvent*) {
     QPen same(grid.darker(), 1, Qt::DashLine);
     same.setColor(QColor(ink.red(), ink.green(), ink.blue(), 90));
     painter.setPen(same);
-    painter.drawLine(QPointF(x(range.m_fMin), y(range.m_fMin)),
-                     QPointF(x(range.m_fMax), y(range.m_fMax)));
+    painter.save();
+    painter.setClipRect(plot);
+    const double low = std::min(across.m_fMin, down.m_fMin);
+    const double high = std::max(across.m_fMax, down.m_fMax);
+    painter.drawLine(QPointF(x(low), y(low)), QPointF(x(high), y(high)));
+    painter.restore();
 
     if (m_points.empty()) {
         painter.setPen(ink);
@@ -131,13 +147,24 @@ void CClassChart::paintEvent(QPaintEvent*) {
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter.setFont(small);
     const double radius = std::max(3.0, line / 4.0);
+    const QFontMetrics smallMetrics(small);
+    std::vector<QRectF> taken;  // names written so far: a name that would cover one is left out
     for (const CChartPoint& point : m_points) {
         const QPointF at(x(point.m_fFirst), y(point.m_fLatest));
         painter.setPen(Qt::NoPen);
         painter.setBrush(dot);
         painter.drawEllipse(at, radius, radius);
-        painter.setPen(ink);
-        painter.drawText(at + QPointF(radius + 2, -2), point.m_strStation);
+        const QRectF label(at + QPointF(radius + 2, -smallMetrics.ascent() + 2),
+                           QSizeF(smallMetrics.horizontalAdvance(point.m_strStation),
+                                  smallMetrics.height()));
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const QRectF& other) {
+            return other.intersects(label);
+        });
+        if (free && plot.contains(label.toAlignedRect())) {
+            painter.setPen(ink);
+            painter.drawText(at + QPointF(radius + 2, 2), point.m_strStation);
+            taken.push_back(label);
+        }
     }
     double first = 0;
     double latest = 0;
@@ -157,13 +184,19 @@ void CClassChart::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(meanColour);
     painter.drawPath(diamond);
+    // The mean's legend in the corner where it covers no point of a class that trained.
     painter.setFont(font());
+    const QString legend = QStringLiteral("◆ %1 %2 / %3")
+                               .arg(QString::fromUtf8(texts::kChartMean))
+                               .arg(first, 0, 'f', 1)
+                               .arg(latest, 0, 'f', 1);
+    const QRectF box(plot.right() - metrics.horizontalAdvance(legend) - line, plot.bottom() - line * 2,
+                     metrics.horizontalAdvance(legend) + line / 2.0, line * 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRect(box);
     painter.setPen(meanColour);
-    painter.drawText(mean + QPointF(d + 3, d + line),
-                     QStringLiteral("%1 %2 / %3")
-                         .arg(QString::fromUtf8(texts::kChartMean))
-                         .arg(first, 0, 'f', 1)
-                         .arg(latest, 0, 'f', 1));
+    painter.drawText(box, Qt::AlignCenter, legend);
 }
 
 }  // namespace somatrix

@@ -1,8 +1,9 @@
 #pragma once
 // The board's class chart: one point per station, its first recording's mean heart rate across,
 // its latest recording's down the page (rest against exercise when the class records in that
-// order), with the class mean as a larger mark and the line where both are equal. Painted with
-// QPainter from the points it is handed; GUI thread.
+// order), with the class mean as a larger mark and the line where both are equal. A station's
+// name is written beside its point where it does not cover another name. Painted with QPainter
+// from the points it is handed; GUI thread.
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -16,13 +17,14 @@ struct CChartPoint {
     bool operator==(const CChartPoint&) const = default;
 };
 
-// The chart's range on both axes: the points' extent and the class mean, widened to whole tens
-// with at least ten beats per minute of margin. Empty points: 50..150.
+// An axis's range: the values' extent widened to whole tens with at least five beats per minute
+// of margin. No values: 50..150. Each axis has its own, so that a class whose exercise rates lie
+// far above its resting rates still spreads over the whole chart.
 struct CChartRange {
     double m_fMin = 50;
     double m_fMax = 150;
 };
-CChartRange ChartRange(const std::vector<CChartPoint>& points);
+CChartRange ChartRange(const std::vector<double>& values);
 
 class CClassChart : public QWidget {
     Q_OBJECT
