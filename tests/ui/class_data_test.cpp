@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "classroom/test_broker.h"
+#include "display/info_panel.h"
 #include "support/test_publisher.h"
 #include "ui/classroom/class_board.h"
 #include "ui/classroom/class_chart.h"
 #include "ui/classroom/dlg_class_data.h"
+#include "ui/classroom/panel_reading.h"
 
 using namespace somatrix;
 using somatrix::test::CTestPublisher;
@@ -52,6 +54,7 @@ private slots:
     void initTestCase();
     void SettingsDialogTestsAndStores();
     void BoardShowsTheClass();
+    void LiveValuesAreThePanels();
 
 private:
     static constexpr const char* kUser = "station";
@@ -234,6 +237,38 @@ void CClassDataTest::BoardShowsTheClass() {
     QVERIFY(!board.ExportCsv(folder.filePath(QStringLiteral("missing/8C.csv")), error));
     QCOMPARE(error, QStringLiteral("无法写入文件 %1。")
                         .arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("missing/8C.csv")))));
+}
+
+void CClassDataTest::LiveValuesAreThePanels() {
+    CInfoPanel panel;
+    panel.SetSensor(0xC7, "血氧");
+    panel.SetMeasuring(true);
+    panel.SetValues(-1, -1, -1, -1);
+    QVERIFY(!LiveReadingFromPanel(panel, "t").HasReading());  // nothing shown yet
+    panel.SetValues(48, 97, 71, -1);                           // volume, saturation, rate
+    CLiveReading live = LiveReadingFromPanel(panel, "2026-12-13T10:00:00Z");
+    QCOMPARE(live.m_strSensor, std::string("C7"));
+    QCOMPARE(live.m_strTime, std::string("2026-12-13T10:00:00Z"));
+    QCOMPARE(live.m_spo2, std::optional<double>(97));
+    QCOMPARE(live.m_pr, std::optional<double>(71));
+    QVERIFY(!live.m_hr && !live.m_temp);
+    panel.SetMeasuring(false);
+    QVERIFY(!LiveReadingFromPanel(panel, "t").HasReading());
+
+    panel.SetSensor(0xC9, "体温");
+    panel.SetMeasuring(true);
+    panel.SetValues(368, -1, -1, -1);  // tenths of a degree, shown as 36.8
+    QCOMPARE(LiveReadingFromPanel(panel, "t").m_temp, std::optional<double>(36.8));
+
+    panel.SetSensor(0xCE, "心电");
+    panel.SetValues(512, -1, -1, -1);
+    panel.ShowHeartRate(true);
+    panel.SetHeartRate(-1);  // shown as "心率: --"
+    QVERIFY(!LiveReadingFromPanel(panel, "t").HasReading());
+    panel.SetHeartRate(64);
+    live = LiveReadingFromPanel(panel, "t");
+    QCOMPARE(live.m_hr, std::optional<double>(64));
+    QVERIFY(!live.m_pr);
 }
 
 QTEST_MAIN(CClassDataTest)
