@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Somatrix needs to build, test and run, skipping those present.
+# (mosquitto: the tests start brokers of their own on free ports, never the system service.)
 # Usage: scripts/install-deps.sh [--gui]   (--gui adds what running the windows under Xvfb needs)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev fonts-noto-cjk
           qt6-svg-dev ccache qt6-translations-l10n libedf-dev libssl-dev
-          poppler-utils)
+          poppler-utils mosquitto mosquitto-clients libmosquitto-dev nlohmann-json3-dev)
 if [[ "${1:-}" == "--gui" ]]; then
     packages+=(xvfb xauth imagemagick)
 fi

@@ -55,8 +55,8 @@ std::string ClassResultsCsv(const std::vector<CClassResult>& results) {
                ClassFigure(r.m_dDurationS) + ',' + Field(Joined(r.m_sensors, " ")) + ',' +
                (r.m_beats ? std::to_string(*r.m_beats) : std::string()) + ',' +
                Optional(r.m_hrMean) + ',' + Optional(r.m_hrMin) + ',' + Optional(r.m_hrMax) + ',' +
-               Optional(r.m_sdnnMs) + ',' + Optional(r.m_rmssdMs) + ',' +
-               Optional(r.m_pttMeanMs) + ',' + Field(Joined(r.m_markers, "; ")) + "\r\n";
+               Optional(r.m_sdnnMs) + ',' + Optional(r.m_rmssdMs) + ',' + Optional(r.m_pttMeanMs) +
+               ',' + Field(Joined(r.m_markers, "; ")) + "\r\n";
     }
     return csv;
 }

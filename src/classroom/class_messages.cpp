@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "classroom/class_topics.h"
 
@@ -76,7 +76,8 @@ public:
 
     bool Failed() const { return m_bFailed; }
 
-    std::optional<std::string> Text(const char* key, bool required, size_t maxBytes = kMaxClassTextBytes) {
+    std::optional<std::string> Text(const char* key, bool required,
+                                    size_t maxBytes = kMaxClassTextBytes) {
         const json* value = Find(key, required);
         if (value == nullptr) {
             return std::nullopt;
@@ -200,7 +201,9 @@ private:
 };
 
 // Rates and times are shown to a tenth; more digits would only pretend.
-double Tenth(double value) { return std::round(value * 10.0) / 10.0; }
+double Tenth(double value) {
+    return std::round(value * 10.0) / 10.0;
+}
 
 void PutMeasured(json& object, const char* key, const std::optional<double>& value) {
     if (value && std::isfinite(*value)) {
@@ -218,21 +221,21 @@ bool IsSensorCode(std::string_view text) {
            });
 }
 
-constexpr double kMaxRate = 350;     // beats or breaths a minute
+constexpr double kMaxRate = 350;  // beats or breaths a minute
 constexpr double kMaxMs = 10000;
 
 }  // namespace
 
 const char* StationStateName(EStationState state) {
     switch (state) {
-    case EStationState::kIdle:
-        return "idle";
-    case EStationState::kMeasuring:
-        return "measuring";
-    case EStationState::kRecording:
-        return "recording";
-    case EStationState::kOffline:
-        return "offline";
+        case EStationState::kIdle:
+            return "idle";
+        case EStationState::kMeasuring:
+            return "measuring";
+        case EStationState::kRecording:
+            return "recording";
+        case EStationState::kOffline:
+            return "offline";
     }
     return "idle";
 }
@@ -362,8 +365,8 @@ std::optional<CRecordingResult> ParseResult(std::string_view payload, std::strin
     r.m_sdnnMs = read.Number("sdnn_ms", 0, kMaxMs);
     r.m_rmssdMs = read.Number("rmssd_ms", 0, kMaxMs);
     r.m_pttMeanMs = read.Number("ptt_mean_ms", 0, 2000);
-    r.m_markers =
-        read.Texts("markers", false, kMaxClassMarkers, kMaxClassTextBytes, false).value_or(r.m_markers);
+    r.m_markers = read.Texts("markers", false, kMaxClassMarkers, kMaxClassTextBytes, false)
+                      .value_or(r.m_markers);
     if (!read.Finish()) {
         return std::nullopt;
     }

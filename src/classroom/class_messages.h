@@ -14,7 +14,7 @@ namespace somatrix {
 
 inline constexpr size_t kMaxClassPayloadBytes = 64 * 1024;
 inline constexpr int kMaxClassJsonDepth = 4;
-inline constexpr size_t kMaxClassTextBytes = 256;    // file names, versions, times
+inline constexpr size_t kMaxClassTextBytes = 256;  // file names, versions, times
 inline constexpr size_t kMaxClassSensors = 8;
 inline constexpr size_t kMaxClassMarkers = 100;
 

@@ -91,71 +91,70 @@ EClassMessage CClassModel::OnMessage(std::string_view topic, std::string_view pa
         return Reject(topic, reason, nowSeconds);
     }
     const bool isResult = where->m_kind == EClassTopic::kResult;
-    const bool within =
-        isResult ? entry->m_results.Take(nowSeconds, m_limits.m_dResultsPerSecond,
-                                         m_limits.m_dResultBurst)
-                 : entry->m_messages.Take(nowSeconds, m_limits.m_dMessagesPerSecond,
-                                          m_limits.m_dMessageBurst);
+    const bool within = isResult ? entry->m_results.Take(nowSeconds, m_limits.m_dResultsPerSecond,
+                                                         m_limits.m_dResultBurst)
+                                 : entry->m_messages.Take(nowSeconds, m_limits.m_dMessagesPerSecond,
+                                                          m_limits.m_dMessageBurst);
     if (!within) {
         return Reject(topic, "too many messages from this station", nowSeconds);
     }
     CClassStation& station = entry->m_station;
     switch (where->m_kind) {
-    case EClassTopic::kStatus: {
-        // An empty retained message clears the station's status at the broker: nothing to show.
-        if (payload.empty()) {
-            return EClassMessage::kDuplicate;
+        case EClassTopic::kStatus: {
+            // An empty retained message clears the station's status at the broker: nothing to show.
+            if (payload.empty()) {
+                return EClassMessage::kDuplicate;
+            }
+            const auto status = ParseStatus(payload, reason);
+            if (!status) {
+                return Reject(topic, reason, nowSeconds);
+            }
+            if (status->m_strStation != where->m_strStation) {
+                return Reject(topic, "station differs from its topic", nowSeconds);
+            }
+            station.m_state = status->m_state;
+            station.m_bHasStatus = true;
+            station.m_sensors = status->m_sensors;
+            station.m_strVersion = status->m_strVersion;
+            if (status->m_state != EStationState::kMeasuring &&
+                status->m_state != EStationState::kRecording) {
+                station.m_liveHr.reset();  // a rate shown after the measurement ended would lie
+            }
+            break;
         }
-        const auto status = ParseStatus(payload, reason);
-        if (!status) {
-            return Reject(topic, reason, nowSeconds);
+        case EClassTopic::kLive: {
+            const auto live = ParseLive(payload, reason);
+            if (!live) {
+                return Reject(topic, reason, nowSeconds);
+            }
+            station.m_liveHr = live->m_hr ? live->m_hr : live->m_pr;
+            if (!station.m_bHasStatus || station.m_state == EStationState::kIdle ||
+                station.m_state == EStationState::kOffline) {
+                station.m_state = EStationState::kMeasuring;
+            }
+            break;
         }
-        if (status->m_strStation != where->m_strStation) {
-            return Reject(topic, "station differs from its topic", nowSeconds);
+        case EClassTopic::kResult: {
+            auto result = ParseResult(payload, reason);
+            if (!result) {
+                return Reject(topic, reason, nowSeconds);
+            }
+            if (result->m_strStation != where->m_strStation) {
+                return Reject(topic, "station differs from its topic", nowSeconds);
+            }
+            std::string id = result->Id();
+            if (m_resultIds.count(id) != 0) {
+                return EClassMessage::kDuplicate;  // QoS 1 may deliver it again; shown once
+            }
+            if (station.m_nResults >= m_limits.m_nMaxResultsPerStation ||
+                m_results.size() >= m_limits.m_nMaxResults) {
+                return Reject(topic, "too many results", nowSeconds);
+            }
+            m_resultIds.insert(std::move(id));
+            m_results.push_back({std::move(*result), nowSeconds});
+            ++station.m_nResults;
+            break;
         }
-        station.m_state = status->m_state;
-        station.m_bHasStatus = true;
-        station.m_sensors = status->m_sensors;
-        station.m_strVersion = status->m_strVersion;
-        if (status->m_state != EStationState::kMeasuring &&
-            status->m_state != EStationState::kRecording) {
-            station.m_liveHr.reset();  // a rate shown after the measurement ended would lie
-        }
-        break;
-    }
-    case EClassTopic::kLive: {
-        const auto live = ParseLive(payload, reason);
-        if (!live) {
-            return Reject(topic, reason, nowSeconds);
-        }
-        station.m_liveHr = live->m_hr ? live->m_hr : live->m_pr;
-        if (!station.m_bHasStatus || station.m_state == EStationState::kIdle ||
-            station.m_state == EStationState::kOffline) {
-            station.m_state = EStationState::kMeasuring;
-        }
-        break;
-    }
-    case EClassTopic::kResult: {
-        auto result = ParseResult(payload, reason);
-        if (!result) {
-            return Reject(topic, reason, nowSeconds);
-        }
-        if (result->m_strStation != where->m_strStation) {
-            return Reject(topic, "station differs from its topic", nowSeconds);
-        }
-        std::string id = result->Id();
-        if (m_resultIds.count(id) != 0) {
-            return EClassMessage::kDuplicate;  // QoS 1 may deliver it again; shown once
-        }
-        if (station.m_nResults >= m_limits.m_nMaxResultsPerStation ||
-            m_results.size() >= m_limits.m_nMaxResults) {
-            return Reject(topic, "too many results", nowSeconds);
-        }
-        m_resultIds.insert(std::move(id));
-        m_results.push_back({std::move(*result), nowSeconds});
-        ++station.m_nResults;
-        break;
-    }
     }
     station.m_dLastHeard = nowSeconds;
     entry->m_bShown = true;

@@ -22,11 +22,11 @@ namespace somatrix {
 
 struct CClassModelLimits {
     size_t m_nMaxStations = 200;
-    size_t m_nMaxResults = 5000;          // over the class
+    size_t m_nMaxResults = 5000;  // over the class
     size_t m_nMaxResultsPerStation = 200;
-    double m_dMessagesPerSecond = 10;     // a station's steady budget (status and live)
-    double m_dMessageBurst = 30;          // and how far it may run ahead of it
-    double m_dResultsPerSecond = 5;       // results have a budget of their own
+    double m_dMessagesPerSecond = 10;  // a station's steady budget (status and live)
+    double m_dMessageBurst = 30;       // and how far it may run ahead of it
+    double m_dResultsPerSecond = 5;    // results have a budget of their own
     double m_dResultBurst = 50;
     size_t m_nKeptReasons = 20;
 };

@@ -11,7 +11,8 @@ inline constexpr char kHostUnknown[] = "找不到代理服务器：";
 inline constexpr char kUnreachable[] = "无法连接到代理服务器：";
 inline constexpr char kLinkLost[] = "与代理服务器的连接已断开：";
 inline constexpr char kTimedOut[] = "代理服务器没有应答：";
-inline constexpr char kBadAddress[] = "代理服务器地址无效（应为 mqtt://主机:端口 或 mqtts://主机:端口）：";
+inline constexpr char kBadAddress[] =
+    "代理服务器地址无效（应为 mqtt://主机:端口 或 mqtts://主机:端口）：";
 inline constexpr char kCaUnreadable[] = "无法读取 CA 证书文件：";
 inline constexpr char kClientFailed[] = "无法创建 MQTT 客户端";
 

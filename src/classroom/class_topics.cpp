@@ -57,8 +57,7 @@ std::string ClassNameProblem(std::string_view name) {
         if (n == 0) {
             return "name not UTF-8";
         }
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x2028 ||
-            cp == 0x2029) {
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
             return "control character in name";
         }
         if (cp == '/' || cp == '+' || cp == '#') {
@@ -71,12 +70,12 @@ std::string ClassNameProblem(std::string_view name) {
 
 const char* ClassTopicKindName(EClassTopic kind) {
     switch (kind) {
-    case EClassTopic::kStatus:
-        return "status";
-    case EClassTopic::kLive:
-        return "live";
-    case EClassTopic::kResult:
-        return "result";
+        case EClassTopic::kStatus:
+            return "status";
+        case EClassTopic::kLive:
+            return "live";
+        case EClassTopic::kResult:
+            return "result";
     }
     return "status";
 }
@@ -106,8 +105,8 @@ std::optional<CClassTopic> ParseClassTopic(std::string_view topic, std::string& 
             reason = "topic has more than four levels";
             return std::nullopt;
         }
-        parts[count++] = topic.substr(start, slash == std::string_view::npos ? slash
-                                                                              : slash - start);
+        parts[count++] =
+            topic.substr(start, slash == std::string_view::npos ? slash : slash - start);
         if (slash == std::string_view::npos) {
             break;
         }

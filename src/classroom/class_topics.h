@@ -17,7 +17,9 @@ enum class EClassTopic { kStatus, kLive, kResult };
 // Empty when `name` may be a class code or a station name; otherwise why not (English, for the
 // rejected list and usage errors).
 std::string ClassNameProblem(std::string_view name);
-inline bool IsValidClassName(std::string_view name) { return ClassNameProblem(name).empty(); }
+inline bool IsValidClassName(std::string_view name) {
+    return ClassNameProblem(name).empty();
+}
 
 // "somatrix/<class>/<station>/<kind>"; both names must be valid.
 std::string ClassTopic(std::string_view classCode, std::string_view station, EClassTopic kind);

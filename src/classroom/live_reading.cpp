@@ -19,15 +19,15 @@ void CLiveReadingSource::AddSample(int value, double nowSec) {
 void CLiveReadingSource::SetValues(int a, int b, int c, int /*d*/) {
     // A start's values are all -1: nothing measured yet.
     switch (m_nType) {
-    case type::kBloodOxygen:
-        m_spo2 = b > 0 && b <= 100 ? std::optional<double>(b) : std::nullopt;
-        m_pr = c > 0 && c < 350 ? std::optional<double>(c) : std::nullopt;
-        break;
-    case type::kBodyTemperature:  // tenths of a degree
-        m_temp = a > 0 && a < 600 ? std::optional<double>(a / 10.0) : std::nullopt;
-        break;
-    default:
-        break;
+        case type::kBloodOxygen:
+            m_spo2 = b > 0 && b <= 100 ? std::optional<double>(b) : std::nullopt;
+            m_pr = c > 0 && c < 350 ? std::optional<double>(c) : std::nullopt;
+            break;
+        case type::kBodyTemperature:  // tenths of a degree
+            m_temp = a > 0 && a < 600 ? std::optional<double>(a / 10.0) : std::nullopt;
+            break;
+        default:
+            break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "classroom/class_texts.h"
@@ -41,31 +42,32 @@ std::string HostPort(const CBrokerAddress& address) {
 std::string ConnectionText(int rc, const CBrokerAddress& address, bool connack) {
     if (connack) {
         switch (rc) {
-        case 4:  // bad user name or password
-        case 5:  // not authorised
-            return class_text::kRefusedPassword;
-        case 2:
-            return class_text::kRefusedClientId;
-        default:
-            return class_text::kRefused + std::string(" (") + mosquitto_connack_string(rc) + ")";
+            case 4:  // bad user name or password
+            case 5:  // not authorised
+                return class_text::kRefusedPassword;
+            case 2:
+                return class_text::kRefusedClientId;
+            default:
+                return class_text::kRefused + std::string(" (") + mosquitto_connack_string(rc) +
+                       ")";
         }
     }
     switch (rc) {
-    case MOSQ_ERR_TLS:
-        return class_text::kTlsFailed;
-    case MOSQ_ERR_EAI:
-        return class_text::kHostUnknown + address.m_strHost;
-    case MOSQ_ERR_CONN_REFUSED:
-    case MOSQ_ERR_ERRNO:
-    case MOSQ_ERR_NO_CONN:
-        return class_text::kUnreachable + HostPort(address);
-    case MOSQ_ERR_AUTH:
-        return class_text::kRefusedPassword;
-    case MOSQ_ERR_KEEPALIVE:
-    case MOSQ_ERR_CONN_LOST:
-        return class_text::kLinkLost + HostPort(address);
-    default:
-        return class_text::kLinkLost + HostPort(address) + " (" + mosquitto_strerror(rc) + ")";
+        case MOSQ_ERR_TLS:
+            return class_text::kTlsFailed;
+        case MOSQ_ERR_EAI:
+            return class_text::kHostUnknown + address.m_strHost;
+        case MOSQ_ERR_CONN_REFUSED:
+        case MOSQ_ERR_ERRNO:
+        case MOSQ_ERR_NO_CONN:
+            return class_text::kUnreachable + HostPort(address);
+        case MOSQ_ERR_AUTH:
+            return class_text::kRefusedPassword;
+        case MOSQ_ERR_KEEPALIVE:
+        case MOSQ_ERR_CONN_LOST:
+            return class_text::kLinkLost + HostPort(address);
+        default:
+            return class_text::kLinkLost + HostPort(address) + " (" + mosquitto_strerror(rc) + ")";
     }
 }
 
@@ -117,11 +119,10 @@ public:
                 error = class_text::kCaUnreadable + settings.m_strCaFile;
                 return Fail();
             }
-            const int rc =
-                settings.m_strCaFile.empty()
-                    ? mosquitto_int_option(m_pClient, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                    : mosquitto_tls_set(m_pClient, settings.m_strCaFile.c_str(), nullptr,
-                                        nullptr, nullptr, nullptr);
+            const int rc = settings.m_strCaFile.empty()
+                               ? mosquitto_int_option(m_pClient, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                               : mosquitto_tls_set(m_pClient, settings.m_strCaFile.c_str(), nullptr,
+                                                   nullptr, nullptr, nullptr);
             if (rc != MOSQ_ERR_SUCCESS) {
                 error = class_text::kTlsFailed;
                 return Fail();
@@ -132,21 +133,19 @@ public:
         mosquitto_publish_callback_set(m_pClient, &CMosquittoLink::OnPublish);
         mosquitto_message_callback_set(m_pClient, &CMosquittoLink::OnMessageArrived);
         mosquitto_reconnect_delay_set(m_pClient, 1, 10, true);
-        // A refused first attempt is not the end: the network thread keeps trying, and the
-        // connection handler says what failed.
-        const int rc = mosquitto_connect_async(m_pClient, m_address.m_strHost.c_str(),
-                                               m_address.m_nPort, kKeepAliveSeconds);
-        if (rc == MOSQ_ERR_INVAL) {
-            error = class_text::kBadAddress + settings.m_strBroker;
-            return Fail();
-        }
-        if (rc != MOSQ_ERR_SUCCESS) {
-            Report(false, ConnectionText(rc, m_address, false));
-        }
-        if (mosquitto_loop_start(m_pClient) != MOSQ_ERR_SUCCESS) {
-            error = class_text::kClientFailed;
-            return Fail();
-        }
+        // The first attempt looks the host up, which may take seconds: never on the caller's
+        // thread (the window's). A refused first attempt is not the end: the network thread
+        // keeps trying, and the connection handler says what failed.
+        m_connecting = std::thread([this] {
+            const int rc = mosquitto_connect_async(m_pClient, m_address.m_strHost.c_str(),
+                                                   m_address.m_nPort, kKeepAliveSeconds);
+            if (rc != MOSQ_ERR_SUCCESS) {
+                Report(false, ConnectionText(rc, m_address, false));
+            }
+            if (mosquitto_loop_start(m_pClient) != MOSQ_ERR_SUCCESS) {
+                Report(false, class_text::kClientFailed);
+            }
+        });
         return true;
     }
 
@@ -155,6 +154,9 @@ public:
             return;
         }
         m_bStopping = true;
+        if (m_connecting.joinable()) {
+            m_connecting.join();
+        }
         mosquitto_disconnect(m_pClient);
         mosquitto_loop_stop(m_pClient, false);
         mosquitto_destroy(m_pClient);
@@ -170,10 +172,10 @@ public:
             return -1;
         }
         int mid = 0;
-        const int rc = mosquitto_publish(m_pClient, &mid, message.m_strTopic.c_str(),
-                                         static_cast<int>(message.m_strPayload.size()),
-                                         message.m_strPayload.data(), message.m_nQos,
-                                         message.m_bRetain);
+        const int rc =
+            mosquitto_publish(m_pClient, &mid, message.m_strTopic.c_str(),
+                              static_cast<int>(message.m_strPayload.size()),
+                              message.m_strPayload.data(), message.m_nQos, message.m_bRetain);
         return rc == MOSQ_ERR_SUCCESS ? mid : -1;
     }
 
@@ -238,15 +240,16 @@ private:
         auto* link = static_cast<CMosquittoLink*>(self);
         if (link->m_onMessage && message != nullptr && message->topic != nullptr) {
             const char* payload = static_cast<const char*>(message->payload);
-            link->m_onMessage(message->topic,
-                              payload == nullptr
-                                  ? std::string()
-                                  : std::string(payload, static_cast<size_t>(
-                                                             std::max(0, message->payloadlen))));
+            link->m_onMessage(
+                message->topic,
+                payload == nullptr
+                    ? std::string()
+                    : std::string(payload, static_cast<size_t>(std::max(0, message->payloadlen))));
         }
     }
 
     struct mosquitto* m_pClient = nullptr;
+    std::thread m_connecting;  // the first attempt, then the network thread's start
     CBrokerAddress m_address;
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bStopping{false};
@@ -317,7 +320,9 @@ std::optional<CBrokerAddress> ParseBrokerUrl(std::string_view url, std::string& 
     return out;
 }
 
-std::unique_ptr<CMqttLink> MakeMosquittoLink() { return std::make_unique<CMosquittoLink>(); }
+std::unique_ptr<CMqttLink> MakeMosquittoLink() {
+    return std::make_unique<CMosquittoLink>();
+}
 
 std::string TestBrokerConnection(const CClassSettings& settings, double timeoutSeconds) {
     std::mutex mutex;
@@ -338,8 +343,8 @@ std::string TestBrokerConnection(const CClassSettings& settings, double timeoutS
         return error;
     }
     std::unique_lock lock(mutex);
-    const bool answered = changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                                           [&] { return done; });
+    const bool answered =
+        changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return done; });
     if (!answered) {
         const auto address = ParseBrokerUrl(settings.m_strBroker, error);
         outcome = class_text::kTimedOut + (address ? HostPort(*address) : settings.m_strBroker);

@@ -3,10 +3,12 @@
 // teacher's model never see the client library. CClassSettings is what the settings dialog and
 // the command line fill in.
 //
-// Threads: the link runs its own network thread. OnConnection, OnMessage and OnPublished are
+// Threads: the link runs its own network thread. The connection, message and published handlers are
 // called on that thread (never on the caller's), one at a time; a window hands them over to its
 // own thread. Connect, Publish, Subscribe and Disconnect may be called from any thread and never
-// wait for the network (Disconnect waits for the network thread to end).
+// wait for the network (Connect looks the host up on a thread of its own; Disconnect waits for
+// the network thread to end). A failed first attempt is reported to the connection handler from
+// that thread as well.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +23,8 @@ struct CClassSettings {
     std::string m_strStation;  // empty for the teacher
     std::string m_strUser;
     std::string m_strPassword;
-    bool m_bTls = false;       // also implied by mqtts://
-    std::string m_strCaFile;   // PEM; empty: the system's certificate authorities
+    bool m_bTls = false;      // also implied by mqtts://
+    std::string m_strCaFile;  // PEM; empty: the system's certificate authorities
     // The teacher's link: the broker keeps the subscription and queues the results (QoS 1)
     // while the link is down, across a restart of a broker that persists its state, so that a
     // station that is back first loses nothing.
@@ -53,7 +55,8 @@ class CMqttLink {
 public:
     // `connected` false comes with a Chinese text of what failed or why the link was lost.
     using ConnectionHandler = std::function<void(bool connected, const std::string& text)>;
-    using MessageHandler = std::function<void(const std::string& topic, const std::string& payload)>;
+    using MessageHandler =
+        std::function<void(const std::string& topic, const std::string& payload)>;
     // The broker acknowledged the QoS 1 message with this id (Publish's return).
     using PublishedHandler = std::function<void(int messageId)>;
 

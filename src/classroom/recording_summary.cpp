@@ -70,8 +70,7 @@ std::string StartText(int64_t seconds) {
 
 }  // namespace
 
-void SummariseRecording(CReviewSource& source, const std::string& fileName,
-                        CRecordingResult& out) {
+void SummariseRecording(CReviewSource& source, const std::string& fileName, CRecordingResult& out) {
     out.m_strFile = fileName;
     // The file keeps its start as the clock read it; shown as it is, without a zone.
     out.m_strStart = StartText(source.StartSeconds());
@@ -104,8 +103,7 @@ void SummariseRecording(CReviewSource& source, const std::string& fileName,
         const std::vector<double> rPeaks = DetectSourceBeats(source, EBeatSource::Ecg);
         source.SelectSignal(*pulse);
         const std::vector<double> values = PhysicalValues(source);
-        const CAxisSignal axis{values.data(), values.size(), source.Signals()[*pulse].m_fRate,
-                               0.0};
+        const CAxisSignal axis{values.data(), values.size(), source.Signals()[*pulse].m_fRate, 0.0};
         out.m_pttMeanMs = Measured(Summarise(PulseTransitTimes(rPeaks, axis)).m_fMeanMs);
         source.SelectSignal(*ecg);
     }

@@ -15,7 +15,6 @@ class CReviewSource;
 // when the file cannot be read.
 bool SummariseRecordingFile(const std::string& path, CRecordingResult& out, std::string& error);
 // The same over a recording already loaded (`fileName` without its folder).
-void SummariseRecording(CReviewSource& source, const std::string& fileName,
-                        CRecordingResult& out);
+void SummariseRecording(CReviewSource& source, const std::string& fileName, CRecordingResult& out);
 
 }  // namespace somatrix

@@ -34,7 +34,6 @@ private:
 
 // The folder a station's results wait in by default: under the user's state folder
 // ($XDG_STATE_HOME or ~/.local/state, %LOCALAPPDATA% on Windows), one per class and station.
-std::filesystem::path DefaultOutboxFolder(const std::string& classCode,
-                                          const std::string& station);
+std::filesystem::path DefaultOutboxFolder(const std::string& classCode, const std::string& station);
 
 }  // namespace somatrix

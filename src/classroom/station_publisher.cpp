@@ -15,7 +15,9 @@ constexpr double kLiveEverySeconds = 1.0;
 
 CStationPublisher::CStationPublisher(CMqttLink& link, CClassSettings settings,
                                      std::filesystem::path outboxFolder, std::string version)
-    : m_link(link), m_settings(std::move(settings)), m_outbox(std::move(outboxFolder)),
+    : m_link(link),
+      m_settings(std::move(settings)),
+      m_outbox(std::move(outboxFolder)),
       m_strVersion(std::move(version)) {}
 
 CStationPublisher::~CStationPublisher() {
@@ -27,8 +29,8 @@ bool CStationPublisher::Start(std::string& error) {
     const std::string classProblem = ClassNameProblem(m_settings.m_strClass);
     const std::string stationProblem = ClassNameProblem(m_settings.m_strStation);
     if (!classProblem.empty() || !stationProblem.empty()) {
-        error = "class " + m_settings.m_strClass + " / station " + m_settings.m_strStation +
-                ": " + (classProblem.empty() ? stationProblem : classProblem);
+        error = "class " + m_settings.m_strClass + " / station " + m_settings.m_strStation + ": " +
+                (classProblem.empty() ? stationProblem : classProblem);
         return false;
     }
     m_link.SetConnectionHandler(
@@ -82,8 +84,9 @@ void CStationPublisher::PublishStatusLocked() {
     status.m_sensors = m_sensors;
     status.m_strVersion = m_strVersion;
     status.m_strTime = UtcTimeNow();
-    m_link.Publish({ClassTopic(m_settings.m_strClass, m_settings.m_strStation, EClassTopic::kStatus),
-                    EncodeStatus(status), 1, true});
+    m_link.Publish(
+        {ClassTopic(m_settings.m_strClass, m_settings.m_strStation, EClassTopic::kStatus),
+         EncodeStatus(status), 1, true});
 }
 
 void CStationPublisher::SendPendingLocked() {
@@ -150,8 +153,7 @@ void CStationPublisher::Stop(double seconds) {
         }
         m_bStarted = false;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (PendingResults() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

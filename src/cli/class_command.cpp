@@ -51,8 +51,7 @@ CClassOptions ParseClassOptions(const std::vector<std::string>& args) {
         }
     }
     o.m_settings.m_bKeepSession = true;
-    if (o.m_settings.m_strBroker.empty() || o.m_settings.m_strClass.empty() ||
-        o.m_dSeconds == 0) {
+    if (o.m_settings.m_strBroker.empty() || o.m_settings.m_strClass.empty() || o.m_dSeconds == 0) {
         throw CUsageError("class needs --broker URL, --class C and --seconds N");
     }
     std::string error;
@@ -82,9 +81,9 @@ std::string Figure(const char* key, const std::optional<double>& value) {
 
 void PrintResults(const CClassModel& model) {
     for (const CClassStation& s : model.Stations()) {
-        std::printf("station %s %s %s\n", s.m_strName.c_str(), StationStateName(s.m_state),
-                    s.m_liveHr ? std::to_string(static_cast<long>(*s.m_liveHr + 0.5)).c_str()
-                               : "-");
+        std::printf(
+            "station %s %s %s\n", s.m_strName.c_str(), StationStateName(s.m_state),
+            s.m_liveHr ? std::to_string(static_cast<long>(*s.m_liveHr + 0.5)).c_str() : "-");
     }
     for (const CClassResult& entry : model.Results()) {
         const CRecordingResult& r = entry.m_result;
@@ -135,16 +134,17 @@ int RunClass(const std::vector<std::string>& args) {
     {
         std::unique_lock lock(listening.m_mutex);
         listening.m_changed.wait_until(
-            lock, start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(o.m_dSeconds)),
+            lock,
+            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(o.m_dSeconds)),
             [&] { return listening.m_bRefused; });
     }
     link->Disconnect();
     std::lock_guard lock(listening.m_mutex);
     if (!listening.m_bEverConnected) {
-        std::fprintf(stderr, "somatrix-cli class: %s\n",
-                     listening.m_strError.empty() ? class_text::kTimedOut
-                                                  : listening.m_strError.c_str());
+        std::fprintf(
+            stderr, "somatrix-cli class: %s\n",
+            listening.m_strError.empty() ? class_text::kTimedOut : listening.m_strError.c_str());
         return 1;
     }
     PrintResults(model);

@@ -92,7 +92,9 @@ CRecordPublisher::CRecordPublisher(const CPublishOptions& options, std::vector<u
         std::make_unique<CStationPublisher>(*m_link, options.m_settings, outbox, SOMATRIX_VERSION);
 }
 
-CRecordPublisher::~CRecordPublisher() { Finish(); }
+CRecordPublisher::~CRecordPublisher() {
+    Finish();
+}
 
 double CRecordPublisher::Now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();

@@ -90,8 +90,8 @@ TEST(ClassBroker, ABrokerRestartMidLessonDeliversEveryResultExactlyOnceInOrder) 
     broker.Stop();
     // While the broker is away the recordings go on and their results wait on disk.
     for (int k = 0; k < 3; ++k) {
-        ASSERT_TRUE(station.QueueResult(Result("exercise" + std::to_string(k) + ".edf", 100 + k),
-                                        error));
+        ASSERT_TRUE(
+            station.QueueResult(Result("exercise" + std::to_string(k) + ".edf", 100 + k), error));
     }
     EXPECT_EQ(station.PendingResults(), 3u);
     ASSERT_TRUE(broker.Start());
@@ -124,8 +124,8 @@ TEST(ClassBroker, AWrongPasswordIsRefusedInPlainWords) {
     EXPECT_EQ(TestBrokerConnection(settings, 10), "");
 
     // The command line says the same and ends at once, not after its listening time.
-    const std::string passwordFile = std::filesystem::temp_directory_path() /
-                                     ("somatrix_wrong_" + std::to_string(::getpid()));
+    const std::string passwordFile =
+        std::filesystem::temp_directory_path() / ("somatrix_wrong_" + std::to_string(::getpid()));
     {
         std::FILE* f = std::fopen(passwordFile.c_str(), "w");
         std::fputs("wrong-secret\n", f);
@@ -152,8 +152,7 @@ TEST(ClassBroker, AWrongPasswordIsRefusedInPlainWords) {
     broker.Stop();
     settings.m_strPassword = "right-secret";
     EXPECT_EQ(TestBrokerConnection(settings, 10),
-              class_text::kUnreachable + std::string("127.0.0.1:") +
-                  std::to_string(broker.Port()));
+              class_text::kUnreachable + std::string("127.0.0.1:") + std::to_string(broker.Port()));
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ TEST(ClassModel, ShowsStationsLiveRatesAndEachResultOnceInArrivalOrder) {
     status.m_state = EStationState::kMeasuring;
     status.m_sensors = {"CE", "CA"};
     EXPECT_EQ(model.OnMessage(kStatusS1, EncodeStatus(status), 1.0), EClassMessage::kAccepted);
-    EXPECT_EQ(model.OnMessage("somatrix/7A/S1/live", R"({"time":"t","sensor":"CE","hr":71.6})",
-                              2.0),
-              EClassMessage::kAccepted);
+    EXPECT_EQ(
+        model.OnMessage("somatrix/7A/S1/live", R"({"time":"t","sensor":"CE","hr":71.6})", 2.0),
+        EClassMessage::kAccepted);
     EXPECT_EQ(model.OnMessage("somatrix/7A/第二组/result", ResultPayload("第二组", "b.edf", 80), 3),
               EClassMessage::kAccepted);
     EXPECT_EQ(model.OnMessage(kResultS1, ResultPayload("S1", "a.edf", 74.2), 4.0),
@@ -63,8 +63,8 @@ TEST(ClassModel, RefusesAndCountsEveryBadMessageWithoutShowingIt) {
     CClassModel model("7A");
     std::string deep(10000, '[');
     deep += std::string(10000, ']');
-    const std::string big = R"({"station":"S1","state":"idle","version":")" +
-                            std::string(70 * 1024, 'x') + "\"}";
+    const std::string big =
+        R"({"station":"S1","state":"idle","version":")" + std::string(70 * 1024, 'x') + "\"}";
     const struct {
         std::string topic, payload, reason;
     } bad[] = {
@@ -122,20 +122,20 @@ TEST(ClassModel, AFloodFromOneStationNeitherStarvesTheOthersNorGrowsMemory) {
                                          now) == EClassMessage::kAccepted;
         if (i % 500 == 0) {
             othersAccepted +=
-                model.OnMessage("somatrix/7A/S2/status",
-                                R"({"station":"S2","state":"recording"})", now) ==
-                EClassMessage::kAccepted;
+                model.OnMessage("somatrix/7A/S2/status", R"({"station":"S2","state":"recording"})",
+                                now) == EClassMessage::kAccepted;
         }
         if (i % 5000 == 0) {
-            othersAccepted +=
-                model.OnMessage("somatrix/7A/S2/result", ResultPayload("S2", "r" + std::to_string(i), 75),
-                                now) == EClassMessage::kAccepted;
+            othersAccepted += model.OnMessage("somatrix/7A/S2/result",
+                                              ResultPayload("S2", "r" + std::to_string(i), 75),
+                                              now) == EClassMessage::kAccepted;
         }
     }
     EXPECT_EQ(othersAccepted, 22u);
     const CClassModelLimits limits;
     // The flood got its burst and its steady budget, no more.
-    EXPECT_LE(floodAccepted, static_cast<size_t>(limits.m_dResultBurst + 10 * limits.m_dResultsPerSecond) + 1);
+    EXPECT_LE(floodAccepted,
+              static_cast<size_t>(limits.m_dResultBurst + 10 * limits.m_dResultsPerSecond) + 1);
     EXPECT_EQ(model.RejectedCount(), 10'000u - floodAccepted);
     EXPECT_EQ(model.FindStation("S2")->m_nResults, 2u);
     EXPECT_LE(model.Results().size(), limits.m_nMaxResultsPerStation + 2);

@@ -9,8 +9,8 @@ namespace somatrix {
 namespace {
 
 TEST(ResultOutbox, KeepsEntriesInOrderAcrossRestartsAndLeavesOtherFilesAlone) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("somatrix_outbox_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("somatrix_outbox_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::string error, first;
     {

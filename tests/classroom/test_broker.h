@@ -69,8 +69,8 @@ public:
         const std::string conf = (m_folder / "mosquitto.conf").string();
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
                         const_cast<char*>(conf.c_str()), nullptr};
-        if (program.empty() || ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv,
-                                             environ) != 0) {
+        if (program.empty() ||
+            ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
             m_pid = -1;
             return false;
         }
@@ -95,8 +95,8 @@ public:
 
 private:
     static std::string Program() {
-        for (const char* path : {"/usr/sbin/mosquitto", "/usr/bin/mosquitto",
-                                 "/usr/local/sbin/mosquitto"}) {
+        for (const char* path :
+             {"/usr/sbin/mosquitto", "/usr/bin/mosquitto", "/usr/local/sbin/mosquitto"}) {
             if (::access(path, X_OK) == 0) {
                 return path;
             }
