@@ -34,7 +34,8 @@ QByteArray Result(const char* station, const char* file, double hrMean) {
     return QStringLiteral(
                "{\"station\":\"%1\",\"file\":\"%2\",\"start\":\"2026-12-13T10:00:00\","
                "\"duration_s\":60,\"sensors\":[\"CE\"],\"beats\":%3,\"hr_mean\":%4,"
-               "\"hr_min\":60,\"hr_max\":150,\"sdnn_ms\":42.5,\"rmssd_ms\":30,\"markers\":[\"标记 1\"]}")
+               "\"hr_min\":60,\"hr_max\":150,\"sdnn_ms\":42.5,\"rmssd_ms\":30,\"markers\":[\"标记 "
+               "1\"]}")
         .arg(QString::fromUtf8(station), QString::fromUtf8(file))
         .arg(static_cast<int>(hrMean))
         .arg(hrMean)
@@ -96,8 +97,7 @@ void CClassDataTest::SettingsDialogTestsAndStores() {
     QVERIFY(!dialog.TestButton()->isEnabled());
     QCOMPARE(dialog.ResultLabel()->text(), QStringLiteral("正在连接服务器…"));
     QVERIFY(finished.wait(15000));
-    QCOMPARE(finished.takeFirst().at(0).toString(),
-             QStringLiteral("代理服务器拒绝了用户名或密码"));
+    QCOMPARE(finished.takeFirst().at(0).toString(), QStringLiteral("代理服务器拒绝了用户名或密码"));
     QCOMPARE(dialog.ResultLabel()->text(), QStringLiteral("代理服务器拒绝了用户名或密码"));
 
     dialog.PasswordEdit()->setText(QLatin1String(kPassword));
@@ -141,27 +141,27 @@ void CClassDataTest::BoardShowsTheClass() {
 
     // Retained statuses show the board is subscribed; then live values, results and junk.
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/status"),
-                             R"({"station":"Anna","state":"measuring","sensors":["CE"],)"
-                             R"("version":"1.0","time":"2026-12-13T10:00:00Z"})",
-                             true));
+                          R"({"station":"Anna","state":"measuring","sensors":["CE"],)"
+                          R"("version":"1.0","time":"2026-12-13T10:00:00Z"})",
+                          true));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/=Ben/status"),
-                             R"({"station":"=Ben","state":"idle","sensors":[],)"
-                             R"("version":"1.0","time":"2026-12-13T10:00:00Z"})",
-                             true));
+                          R"({"station":"=Ben","state":"idle","sensors":[],)"
+                          R"("version":"1.0","time":"2026-12-13T10:00:00Z"})",
+                          true));
     QTRY_COMPARE_WITH_TIMEOUT(board.StationTable()->rowCount(), 2, 10000);
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/live"),
-                             R"({"time":"2026-12-13T10:00:01Z","sensor":"CE","hr":73})"));
+                          R"({"time":"2026-12-13T10:00:01Z","sensor":"CE","hr":73})"));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/result"),
-                             Result("Anna", "ECG_rest.edf", 70)));
+                          Result("Anna", "ECG_rest.edf", 70)));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/=Ben/result"),
-                             Result("=Ben", "ECG_rest.edf", 80)));
+                          Result("=Ben", "ECG_rest.edf", 80)));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/result"),
-                             Result("Anna", "ECG_run.edf", 120)));
+                          Result("Anna", "ECG_run.edf", 120)));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/=Ben/result"),
-                             Result("=Ben", "ECG_run.edf", 140)));
+                          Result("=Ben", "ECG_run.edf", 140)));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/live"), "{\"hr\":"));
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/live"),
-                             R"({"time":"t","sensor":"CE","hr":"fast"})"));
+                          R"({"time":"t","sensor":"CE","hr":"fast"})"));
     QTRY_COMPARE_WITH_TIMEOUT(board.ResultTable()->rowCount(), 4, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(board.RejectedCount(), uint64_t{2}, 10000);
 
@@ -195,7 +195,7 @@ void CClassDataTest::BoardShowsTheClass() {
 
     // The same result delivered again is shown once.
     QVERIFY(m_pub.Publish(QStringLiteral("somatrix/8C/Anna/result"),
-                             Result("Anna", "ECG_run.edf", 120)));
+                          Result("Anna", "ECG_run.edf", 120)));
     QTest::qWait(3 * CClassBoard::kBatchMs);
     QCOMPARE(board.ResultTable()->rowCount(), 4);
 
@@ -203,7 +203,8 @@ void CClassDataTest::BoardShowsTheClass() {
     // rather than redrawing for each message.
     QByteArray flood;
     for (int i = 0; i < 1000; ++i) {
-        flood += R"({"time":"2026-12-13T10:00:02Z","sensor":"CE","hr":74})" "\n";
+        flood += R"({"time":"2026-12-13T10:00:02Z","sensor":"CE","hr":74})"
+                 "\n";
     }
     const int refreshes = board.RefreshCount();
     QElapsedTimer elapsed;
@@ -235,8 +236,9 @@ void CClassDataTest::BoardShowsTheClass() {
     QCOMPARE(lines[4], QByteArray("'=Ben,ECG_run.edf,2026-12-13T10:00:00,60.0,CE,140,140.0,60.0,"
                                   "150.0,42.5,30.0,,标记 1\r"));
     QVERIFY(!board.ExportCsv(folder.filePath(QStringLiteral("missing/8C.csv")), error));
-    QCOMPARE(error, QStringLiteral("无法写入文件 %1。")
-                        .arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("missing/8C.csv")))));
+    QCOMPARE(error,
+             QStringLiteral("无法写入文件 %1。")
+                 .arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("missing/8C.csv")))));
 }
 
 void CClassDataTest::LiveValuesAreThePanels() {
@@ -245,7 +247,7 @@ void CClassDataTest::LiveValuesAreThePanels() {
     panel.SetMeasuring(true);
     panel.SetValues(-1, -1, -1, -1);
     QVERIFY(!LiveReadingFromPanel(panel, "t").HasReading());  // nothing shown yet
-    panel.SetValues(48, 97, 71, -1);                           // volume, saturation, rate
+    panel.SetValues(48, 97, 71, -1);                          // volume, saturation, rate
     CLiveReading live = LiveReadingFromPanel(panel, "2026-12-13T10:00:00Z");
     QCOMPARE(live.m_strSensor, std::string("C7"));
     QCOMPARE(live.m_strTime, std::string("2026-12-13T10:00:00Z"));

@@ -9,12 +9,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <vector>
 #include "physiology.h"
 #include "protocol/frame.h"
 #include "recording/recording_clock.h"
 #include "sim_bus.h"
 #include "sim_clock.h"
-#include <vector>
 
 #include "classroom/test_broker.h"
 #include "ui/classroom/class_settings_store.h"
@@ -51,11 +51,11 @@ struct CHeard {
 class CListener {
 public:
     explicit CListener(const CTestBroker& broker) {
-        m_process.start(QStringLiteral("mosquitto_sub"),
-                        {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                         QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
-                         QStringLiteral("-v"), QStringLiteral("-t"),
-                         QStringLiteral("somatrix/9A/#")});
+        m_process.start(
+            QStringLiteral("mosquitto_sub"),
+            {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+             QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
+             QStringLiteral("-v"), QStringLiteral("-t"), QStringLiteral("somatrix/9A/#")});
     }
     ~CListener() {
         m_process.kill();
@@ -69,9 +69,9 @@ public:
             const QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 1);
             const qsizetype space = line.indexOf(' ');
-            m_heard.push_back({QString::fromUtf8(line.left(space)),
-                               nlohmann::json::parse(line.mid(space + 1).toStdString(), nullptr,
-                                                     false)});
+            m_heard.push_back(
+                {QString::fromUtf8(line.left(space)),
+                 nlohmann::json::parse(line.mid(space + 1).toStdString(), nullptr, false)});
         }
         return m_heard;
     }

@@ -7,8 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -147,16 +147,22 @@ CClassBoard::CClassBoard(const CStationSetup& setup, QWidget* parent)
     int tableWidth = 2 * m_pStations->frameWidth() + 4 +
                      m_pStations->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int column = 0; column < 5; ++column) {
-        const int width = std::max(metrics.horizontalAdvance(Text(stationSamples[column])),
-                                   metrics.horizontalAdvance(Text(texts::kStationColumns[column]))) +
-                          metrics.height();
+        const int width =
+            std::max(metrics.horizontalAdvance(Text(stationSamples[column])),
+                     metrics.horizontalAdvance(Text(texts::kStationColumns[column]))) +
+            metrics.height();
         m_pStations->setColumnWidth(column, width);
         tableWidth += width;
     }
     m_pStations->horizontalHeader()->setStretchLastSection(false);
-    const char* const resultSamples[] = {"Gruppe 12W", "ECG_20261213_101500.edf",
-                                         "2026-12-13T10:15:00", "时长(秒)W", "心搏WW",
-                                         "平均心率W", "SDNN(ms)W", "RMSSD(ms)W"};
+    const char* const resultSamples[] = {"Gruppe 12W",
+                                         "ECG_20261213_101500.edf",
+                                         "2026-12-13T10:15:00",
+                                         "时长(秒)W",
+                                         "心搏WW",
+                                         "平均心率W",
+                                         "SDNN(ms)W",
+                                         "RMSSD(ms)W"};
     for (int column = 0; column < 8; ++column) {
         m_pResults->setColumnWidth(
             column, metrics.horizontalAdvance(Text(resultSamples[column])) + metrics.height() / 2);
@@ -200,7 +206,7 @@ bool CClassBoard::Start() {
         return false;
     }
     CClassSettings settings = ToClassSettings(m_setup);
-    settings.m_strStation.clear();  // the teacher listens; it is no station
+    settings.m_strStation.clear();   // the teacher listens; it is no station
     settings.m_bKeepSession = true;  // results sent while the board's link is down still come
     m_pLink = MakeMosquittoLink();
     std::shared_ptr<CInbox> inbox = m_pInbox;
@@ -351,11 +357,10 @@ void CClassBoard::UpdateChart() {
 }
 
 void CClassBoard::ShowState() {
-    const QString counts =
-        Text(texts::kBoardListening)
-            .arg(m_setup.m_strClass)
-            .arg(m_pModel->Stations().size())
-            .arg(m_pModel->Results().size());
+    const QString counts = Text(texts::kBoardListening)
+                               .arg(m_setup.m_strClass)
+                               .arg(m_pModel->Stations().size())
+                               .arg(m_pModel->Results().size());
     const QString state = m_bConnected ? counts : counts + QStringLiteral("  ") + m_strConnection;
     if (m_pState->text() != state) {
         m_pState->setText(state);
@@ -389,9 +394,9 @@ bool CClassBoard::ExportCsv(const QString& path, QString& error) const {
 }
 
 void CClassBoard::OnExportCsv() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, Text(texts::kExportCsv), m_setup.m_strClass + QStringLiteral(".csv"),
-        Text(texts::kCsvFilter));
+    const QString path = QFileDialog::getSaveFileName(this, Text(texts::kExportCsv),
+                                                      m_setup.m_strClass + QStringLiteral(".csv"),
+                                                      Text(texts::kCsvFilter));
     if (path.isEmpty()) {
         return;
     }

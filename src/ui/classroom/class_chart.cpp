@@ -55,12 +55,11 @@ void CClassChart::Describe() {
     // Screen readers (and tests) read the mean and the number of stations drawn.
     double first = 0;
     double latest = 0;
-    setAccessibleDescription(Mean(first, latest)
-                                 ? QString::fromUtf8(texts::kChartDescription)
-                                       .arg(first, 0, 'f', 1)
-                                       .arg(latest, 0, 'f', 1)
-                                       .arg(m_points.size())
-                                 : QString::fromUtf8(texts::kChartEmpty));
+    setAccessibleDescription(Mean(first, latest) ? QString::fromUtf8(texts::kChartDescription)
+                                                       .arg(first, 0, 'f', 1)
+                                                       .arg(latest, 0, 'f', 1)
+                                                       .arg(m_points.size())
+                                                 : QString::fromUtf8(texts::kChartEmpty));
 }
 
 void CClassChart::paintEvent(QPaintEvent*) {
@@ -98,7 +97,8 @@ void CClassChart::paintEvent(QPaintEvent*) {
     const auto step = [&](const CChartRange& range, int pixels, int room) {
         return pixels / ((range.m_fMax - range.m_fMin) / 10) < room ? 20.0 : 10.0;
     };
-    const double stepAcross = step(across, plot.width(), metrics.horizontalAdvance(QStringLiteral("0000")));
+    const double stepAcross =
+        step(across, plot.width(), metrics.horizontalAdvance(QStringLiteral("0000")));
     for (double v = across.m_fMin; v <= across.m_fMax + 0.5; v += stepAcross) {
         painter.setPen(grid);
         painter.drawLine(QPointF(x(v), plot.top()), QPointF(x(v), plot.bottom()));
@@ -138,8 +138,8 @@ void CClassChart::paintEvent(QPaintEvent*) {
 
     if (m_points.empty()) {
         painter.setPen(ink);
-        painter.drawText(plot.adjusted(line, line, -line, -line), Qt::AlignCenter | Qt::TextWordWrap,
-                         QString::fromUtf8(texts::kChartEmpty));
+        painter.drawText(plot.adjusted(line, line, -line, -line),
+                         Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(texts::kChartEmpty));
         return;
     }
     const QColor dot(0x1f, 0x6f, 0xc0);
@@ -154,9 +154,9 @@ void CClassChart::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(dot);
         painter.drawEllipse(at, radius, radius);
-        const QRectF label(at + QPointF(radius + 2, -smallMetrics.ascent() + 2),
-                           QSizeF(smallMetrics.horizontalAdvance(point.m_strStation),
-                                  smallMetrics.height()));
+        const QRectF label(
+            at + QPointF(radius + 2, -smallMetrics.ascent() + 2),
+            QSizeF(smallMetrics.horizontalAdvance(point.m_strStation), smallMetrics.height()));
         const bool free = std::none_of(taken.begin(), taken.end(), [&](const QRectF& other) {
             return other.intersects(label);
         });
@@ -190,8 +190,9 @@ void CClassChart::paintEvent(QPaintEvent*) {
                                .arg(QString::fromUtf8(texts::kChartMean))
                                .arg(first, 0, 'f', 1)
                                .arg(latest, 0, 'f', 1);
-    const QRectF box(plot.right() - metrics.horizontalAdvance(legend) - line, plot.bottom() - line * 2,
-                     metrics.horizontalAdvance(legend) + line / 2.0, line * 1.5);
+    const QRectF box(plot.right() - metrics.horizontalAdvance(legend) - line,
+                     plot.bottom() - line * 2, metrics.horizontalAdvance(legend) + line / 2.0,
+                     line * 1.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRect(box);

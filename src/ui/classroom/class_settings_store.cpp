@@ -61,9 +61,8 @@ CClassSettings ToClassSettings(const CStationSetup& setup) {
 }
 
 QString CheckStationSetup(const CStationSetup& setup) {
-    const bool anyName =
-        !setup.m_strBroker.trimmed().isEmpty() || !setup.m_strClass.isEmpty() ||
-        !setup.m_strStation.isEmpty();
+    const bool anyName = !setup.m_strBroker.trimmed().isEmpty() || !setup.m_strClass.isEmpty() ||
+                         !setup.m_strStation.isEmpty();
     if (!anyName) {
         return QString();
     }

@@ -54,8 +54,8 @@ inline constexpr const char* kStationsCaption = "工位";
 inline constexpr const char* kResultsCaption = "结果";
 inline constexpr const char* kChartCaption = "班级图表";
 inline constexpr const char* kStationColumns[5] = {"工位", "状态", "传感器", "心率", "上次消息"};
-inline constexpr const char* kResultColumns[9] = {"工位", "文件",     "开始",  "时长(秒)", "心搏",
-                                                  "平均心率", "SDNN(ms)", "RMSSD(ms)", "标记"};
+inline constexpr const char* kResultColumns[9] = {
+    "工位", "文件", "开始", "时长(秒)", "心搏", "平均心率", "SDNN(ms)", "RMSSD(ms)", "标记"};
 inline constexpr const char* kStateIdle = "空闲";
 inline constexpr const char* kStateMeasuring = "测量中";
 inline constexpr const char* kStateRecording = "录制中";
@@ -66,6 +66,7 @@ inline constexpr const char* kChartXAxis = "第一次录制的平均心率 (次/
 inline constexpr const char* kChartYAxis = "最近一次录制的平均心率 (次/分)";
 inline constexpr const char* kChartMean = "班级平均";
 inline constexpr const char* kChartDescription = "班级平均 %1 / %2 次/分，%3 个工位";
-inline constexpr const char* kChartEmpty = "每个工位完成两次录制后（例如安静时和运动后）显示在这里。";
+inline constexpr const char* kChartEmpty =
+    "每个工位完成两次录制后（例如安静时和运动后）显示在这里。";
 
 }  // namespace somatrix::texts

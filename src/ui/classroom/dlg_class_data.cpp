@@ -126,18 +126,18 @@ void CDlgClassData::UpdateStates() {
     m_pBrowse->setEnabled(m_pTls->isChecked());
     const CStationSetup setup = Setup();
     m_pTest->setEnabled(!m_bTesting && setup.HasClass());
-    m_pState->setText(setup.IsConfigured() ? Text(texts::kPublishingOn)
-                                                 .arg(setup.m_strClass, setup.m_strStation)
-                                           : Text(texts::kPublishingOff));
+    m_pState->setText(setup.IsConfigured()
+                          ? Text(texts::kPublishingOn).arg(setup.m_strClass, setup.m_strStation)
+                          : Text(texts::kPublishingOff));
 }
 
 void CDlgClassData::ShowResult(const QString& text, bool failed) {
     m_pResult->setText(text);
     m_pResult->setAccessibleDescription(text);
     QPalette palette = m_pResult->palette();
-    palette.setColor(QPalette::WindowText, failed ? QColor(0xb0, 0, 0)
-                                                  : QApplication::palette().color(
-                                                        QPalette::WindowText));
+    palette.setColor(
+        QPalette::WindowText,
+        failed ? QColor(0xb0, 0, 0) : QApplication::palette().color(QPalette::WindowText));
     m_pResult->setPalette(palette);
 }
 
@@ -175,8 +175,8 @@ void CDlgClassData::OnTestDone(const QString& error) {
 }
 
 void CDlgClassData::OnBrowseCaFile() {
-    const QString file = QFileDialog::getOpenFileName(this, Text(texts::kCaFileLabel),
-                                                      m_pCaFile->text(), Text(texts::kCaFileFilter));
+    const QString file = QFileDialog::getOpenFileName(
+        this, Text(texts::kCaFileLabel), m_pCaFile->text(), Text(texts::kCaFileFilter));
     if (!file.isEmpty()) {
         m_pCaFile->setText(file);
     }
