@@ -33,6 +33,7 @@ CMainFrame::CMainFrame(CDeviceAccess& devices, const QString& programFolder, QWi
     AddCopyCommand();
 
     CreateWaveRecorder();
+    AddClassItems(m_pViewMenu);
     StartIntegrityPane();
     connect(&m_pView->Panel(), &CDlgOper::LogFileChanged, this, [this](bool open) {
         UpdateCommandStates();
@@ -49,6 +50,7 @@ CMainFrame::~CMainFrame() {
         Panel()->SetSampleTap(nullptr);
     }
     m_pWaveRecorder->Stop();
+    EndClassData();
     delete takeCentralWidget();
     m_pView = nullptr;
 }

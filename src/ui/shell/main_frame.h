@@ -13,12 +13,14 @@ class QPushButton;
 
 namespace somatrix {
 
+class CClassBoard;
 class CCommandToolBar;
 class CDemoDevices;
 class CDeviceAccess;
 class CDlgOper;
 class CLookMenu;
 class CSomatrixView;
+class CStationPublishing;
 class CStatusPanes;
 class CViewPrinter;
 class CWaveRecorder;
@@ -111,8 +113,17 @@ protected:
     // "运动" and "休息" of the demo menu (main_frame_demo.cpp).
     void AddExerciseItems(QMenu* menu, CDemoDevices& demo);
     void StartIntegrityPane();
+    // Class data (main_frame_class.cpp): "班级数据…", "班级看板" and the station's publishing.
+    void AddClassItems(QMenu* menu);
+    void OnClassData();
+    void OnClassBoard();
+    // Closes the board and says "offline" while the panel the publishing watches still lives.
+    void EndClassData();
 
 public:
+    // The station's publishing and the open board (null when closed).
+    CStationPublishing* Publishing() const { return m_pPublishing; }
+    CClassBoard* Board() const { return m_pBoard; }
     // The integrity counters of the panel's measurement into the status bar's second pane.
     void ShowIntegrity();
 
@@ -134,6 +145,8 @@ private:
     QString m_strLastRecording;
     QString m_strLogPath;      // the open log's file, confirmed when it closes
     int m_nExerciseBpm = 150;  // offered when "运动" is chosen again
+    CStationPublishing* m_pPublishing = nullptr;
+    CClassBoard* m_pBoard = nullptr;
 };
 
 // WCAG contrast ratio of two colours (1 to 21).

@@ -69,6 +69,7 @@ QString StartUsage() {
                "                      come back 3 s later on the next port name (SIM2, ...)\n"
                "  --record-edf        with --measure: record the waveform into the Data folder "
                "(EDF+)\n"
+               "  --class-board       open the class board (View menu) with the window\n"
                "  --stats             print CPU time, paints per second, the delay from arrival "
                "to\n"
                "                      paint and the longest stall during the scan when quitting\n"
@@ -85,6 +86,8 @@ bool ParseStartOptions(const QStringList& args, CStartOptions& options, QString&
             options.m_bDemo = true;
         } else if (arg == QLatin1String("--stats")) {
             options.m_script.m_bStats = true;
+        } else if (arg == QLatin1String("--class-board")) {
+            options.m_bClassBoard = true;
         } else if (arg == QLatin1String("--record-edf")) {
             options.m_script.m_bRecordEdf = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -238,6 +241,9 @@ bool CSomatrixApp::InitInstance() {
         // Opened once the event loop runs and the window has painted, so the window shows at
         // once however long the recording.
         m_pFrame->View()->OpenReviewFileWhenShown(m_options.m_strFile);
+    }
+    if (m_options.m_bClassBoard) {
+        m_pFrame->ExecuteCommand(ids::kClassBoard);
     }
     m_pDriver = std::make_unique<CDemoDriver>(*m_pFrame, m_options.m_script, *m_pDevices);
     m_pDriver->Start();

@@ -20,6 +20,7 @@ class CMainFrame;
 struct CStartOptions {
     bool m_bDemo = false;
     bool m_bHelp = false;
+    bool m_bClassBoard = false;          // --class-board: "班级看板" opens with the window
     std::vector<std::string> m_simArgs;  // --sensors, --seed and the simulator's fault options
     QString m_strFile;                   // a review file to open in review mode
     CDemoScript m_script;                // --measure, --screenshot, --quit-after
