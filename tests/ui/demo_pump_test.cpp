@@ -42,25 +42,25 @@ void CDemoPumpTest::WakesOnceAFrameAndHearsTheLineDie() {
     const CFrame start = StartRequest(type::kHeartSound);
     QVERIFY(devices.Link().Write(start.data(), start.size(), error));
 
-    // One virtual second after the sensor got going: it sends 40 frames of 55 bytes.
-    auto runFor = [&](uint64_t ms) {
-        int wakes = 0;
+    // The bytes each wakeup hands over, for `ms` of virtual time.
+    auto run = [&](uint64_t ms) {
         std::vector<size_t> chunks;
         for (const uint64_t end = clock.NowNs() + ms * kNsPerMs; clock.NowNs() < end;) {
-            const int due = std::clamp(devices.PumpDueInMs(), 0, CDemoDevices::kIdlePumpMs);
-            clock.AdvanceMs(static_cast<uint64_t>(due));
+            clock.AdvanceMs(static_cast<uint64_t>(
+                std::clamp(devices.PumpDueInMs(), 0, CDemoDevices::kIdlePumpMs)));
             const size_t before = counter.m_nBytes;
             devices.Pump();
-            ++wakes;
             chunks.push_back(counter.m_nBytes - before);
         }
-        return std::make_pair(wakes, chunks);
+        return chunks;
     };
-    runFor(500);
-    const auto [wakes, chunks] = runFor(1000);
-    QVERIFY2(wakes >= 40 && wakes <= 42, qPrintable(QString::number(wakes)));
+    run(500);
+    // A second of the sensor at work: 40 frames of 55 bytes, each whole in one wakeup.
+    const std::vector<size_t> chunks = run(1000);
+    QVERIFY2(chunks.size() >= 40 && chunks.size() <= 42,
+             qPrintable(QString::number(chunks.size())));
     for (size_t n : chunks) {
-        QVERIFY2(n % 55 == 0, qPrintable(QString::number(n)));  // whole frames only
+        QVERIFY2(n % 55 == 0, qPrintable(QString::number(n)));
     }
 
     devices.PullCable();
