@@ -13,6 +13,11 @@
 # First, side by side: the window measuring B1 alone and a pyqtgraph plot of the same size, rate
 # and frame rate (bench/monitor_pyqtgraph_peer.py, Debian's python3-pyqtgraph and python3-pyqt6),
 # in turns, PAIRS times; the peer's CPU over ours is printed for each pair and as the median.
+# Both are fed alike: one wakeup per sensor frame of 50 samples (the simulated port sleeps until
+# a frame has arrived; the peer's feed timer fires every 25 ms). Our samples are computed by the
+# simulated sensors inside our process while the peer's are computed once beforehand, so the
+# ratio is taken without the simulated sensors' CPU time (which a real sensor costs nobody); the
+# ratio over our whole process, simulator included, is printed beside it.
 # Usage: bench/monitor_window_bench.sh [build folder] [seconds] [pairs] [all|peer]
 #        (default: build/, 30, 3, all; "peer" runs only the side-by-side pairs)
 set -euo pipefail
@@ -36,6 +41,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 if "$py" -c 'import pyqtgraph' 2>/dev/null; then
     echo "== side by side: B1 alone on the simulated port, then a pyqtgraph plot alike, $pairs times"
     ratios=()
+    whole=()
     for ((p = 1; p <= pairs; ++p)); do
         ours=$(xvfb-run -a -s '-screen 0 1400x900x24' "$build/src/somatrix" --demo --sensors B1 \
             --measure B1 --stats --quit-after "$quit" 2>/dev/null)
@@ -50,13 +56,16 @@ if "$py" -c 'import pyqtgraph' 2>/dev/null; then
         pcpu=$(figure cpu_percent_process <<<"$peer")
         pfps=$(figure frames_per_second <<<"$peer")
         ratios+=("$(ratio "$pcpu" "$cpu")")
+        whole+=("$(ratio "$pcpu" "$(figure cpu_percent_process <<<"$ours")")")
         echo "  pair $p: ours ${cpu} % CPU (without the simulated sensors; whole process" \
             "$(figure cpu_percent_process <<<"$ours") %), ${fps} plot paints/s," \
             "$(figure panel_paints_per_second <<<"$ours") panel paints/s, plot ${w%.*}x${h%.*};" \
-            "pyqtgraph ${pcpu} % CPU, ${pfps} frames/s; pyqtgraph / ours = ${ratios[-1]}"
+            "pyqtgraph ${pcpu} % CPU, ${pfps} frames/s; pyqtgraph / ours = ${ratios[-1]}" \
+            "(whole process ${whole[-1]}; load average $(cut -d' ' -f1 /proc/loadavg))"
     done
     echo "  median pyqtgraph / ours: $(printf '%s\n' "${ratios[@]}" | median)" \
-        "(load average $(cut -d' ' -f1 /proc/loadavg))"
+        "(whole process $(printf '%s\n' "${whole[@]}" | median);" \
+        "load average $(cut -d' ' -f1 /proc/loadavg))"
 else
     echo "== side by side skipped: pyqtgraph is not installed (apt-get install python3-pyqtgraph python3-pyqt6)"
 fi

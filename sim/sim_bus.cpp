@@ -101,6 +101,38 @@ CInjectedFaults CSimBus::Injected() const {
     return m_injected;
 }
 
+uint64_t CSimBus::NextArrivalNs() const {
+    std::lock_guard lock(m_mutex);
+    if (DeadAt(m_nNowNs)) {
+        return UINT64_MAX;
+    }
+    uint64_t next = UINT64_MAX;
+    if (m_nCurrentPos < m_current.size()) {
+        next = m_nLineFreeNs + kLineByteNs;
+    } else if (!m_queue.empty()) {
+        const auto& [readyNs, item] = *m_queue.begin();
+        next = std::max(readyNs, m_nLineFreeNs) + (item.m_bStall ? m_plan.m_nStallNs : 0) +
+               kLineByteNs;
+    }
+    // A frame still to be made goes onto the line no sooner than it is due.
+    for (const auto& sensor : m_sensors) {
+        const uint64_t due = sensor->NextFrameDueNs();
+        if (due != UINT64_MAX) {
+            next = std::min(next, std::max(due, m_nLineFreeNs) + kLineByteNs);
+        }
+    }
+    if (!m_requests.empty()) {
+        next = std::min(next, m_requests.front().m_nTimeNs);
+    }
+    if (m_plan.m_nGarbageEveryNs != 0) {
+        next = std::min(next, m_nNextGarbageNs);
+    }
+    if (m_plan.m_nDisconnectAfterNs != 0) {
+        next = std::min(next, m_plan.m_nDisconnectAfterNs);
+    }
+    return std::max(next, m_nNowNs + 1);
+}
+
 void CSimBus::Unplug() {
     std::lock_guard lock(m_mutex);
     m_plan.m_nDisconnectAfterNs = std::max<uint64_t>(m_nNowNs, 1);

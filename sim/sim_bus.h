@@ -63,6 +63,11 @@ public:
     // Takes at most `max` of the bytes that have arrived; returns the count.
     size_t Read(uint8_t* dst, size_t max);
     size_t Available() const;
+    // The earliest time at which anything new can happen at the far end: the next byte arriving
+    // (from a frame on the line, queued, or due from a measuring sensor), a request reaching
+    // the sensors, or the line dying. No byte arrives before it; UINT64_MAX when nothing is due.
+    // A port that is not polled lets its reader sleep until then.
+    uint64_t NextArrivalNs() const;
     // Discards the bytes that have arrived and not been read (a port purge).
     void Purge();
     // True once the planned disconnect time has passed: nothing arrives or is heard any more.

@@ -144,6 +144,10 @@ void CSimSensor::StopMeasuring(uint64_t tReply, CSensorOutput& out) {
     EmitFrame(tReply, StopAckCommand(), {}, {}, out);
 }
 
+uint64_t CSimSensor::NextFrameDueNs() const {
+    return m_bRunning ? BusNs(m_nNextNs) : UINT64_MAX;
+}
+
 void CSimSensor::Produce(uint64_t tNs, CSensorOutput& out) {
     // Frames follow the sensor's own clock; the subject and the line live in the bus's time.
     const uint64_t own = OwnNs(tNs);

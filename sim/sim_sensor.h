@@ -60,6 +60,8 @@ public:
     void OnRequest(const uint8_t* frame, size_t n, uint64_t tNs, CSensorOutput& out);
     // Emits every data frame due up to `tNs`.
     void Produce(uint64_t tNs, CSensorOutput& out);
+    // Bus time at which Produce emits the next data frame; UINT64_MAX while not measuring.
+    uint64_t NextFrameDueNs() const;
 
 protected:
     // The type-specific requests (gain, modes, calibration, sleep); the common ones are handled

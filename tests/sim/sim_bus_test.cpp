@@ -1,6 +1,7 @@
 // The line: pacing at 115200 8N1, timing independent of how the bus is driven, faults and their
 // record, disconnects.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "sim_bus.h"
 #include "sim_test_util.h"
@@ -82,6 +83,70 @@ TEST(SimBus, BytesAndTimesDoNotDependOnHowOftenTheBusIsDriven) {
     const auto coarse = run(50000);
     EXPECT_EQ(fine.first, coarse.first);
     EXPECT_EQ(fine.second, coarse.second);
+}
+
+// A reader that sleeps until the announced time misses nothing and wakes for nothing: driven
+// only at those times, the bus hands over the same bytes as when driven every 250 us, and
+// before each time nothing has arrived. Three lines: one sensor, the same with stalls, all
+// fourteen with garbage until the line dies.
+TEST(SimBus, NothingArrivesBeforeTheAnnouncedTime) {
+    auto fine = [](CSimBus& bus) {
+        Bytes out;
+        uint8_t chunk[8192];
+        for (uint64_t t = 0; t <= 3 * kNsPerSecond; t += 250000) {
+            bus.AdvanceTo(t);
+            out.insert(out.end(), chunk, chunk + bus.Read(chunk, sizeof chunk));
+        }
+        return out;
+    };
+    enum { kOne, kStalls, kAll };
+    for (int line : {kOne, kStalls, kAll}) {
+        SCOPED_TRACE(line);
+        auto make = [line] {
+            auto bus = std::make_unique<CSimBus>(21);
+            CFaultPlan plan;
+            if (line == kAll) {
+                bus->AddAllSensors();
+                plan.m_nGarbageEveryNs = 700 * kNsPerMs;
+                plan.m_nDisconnectAfterNs = 2500 * kNsPerMs;
+                StartAll(*bus);
+            } else {
+                // Stalls are drawn as frames are made: with one sensor, in the same order
+                // however the bus is driven.
+                bus->AddSensor(type::kHeartSound);
+                plan.m_fStallChance = line == kStalls ? 0.1 : 0;
+                plan.m_nStallNs = 40 * kNsPerMs;
+                const CFrame f = StartRequest(type::kHeartSound);
+                bus->Write(f.data(), f.size());
+            }
+            bus->SetFaults(plan);
+            return bus;
+        };
+        std::unique_ptr<CSimBus> bus = make();
+        Bytes out;
+        uint8_t chunk[8192];
+        int idle = 0;  // wakes that found nothing
+        for (uint64_t next = bus->NextArrivalNs(); next <= 3 * kNsPerSecond;
+             next = bus->NextArrivalNs()) {
+            bus->AdvanceTo(next - 1);
+            ASSERT_EQ(bus->Available(), 0u) << next;
+            bus->AdvanceTo(next);
+            const size_t n = bus->Read(chunk, sizeof chunk);
+            idle += n == 0 ? 1 : 0;
+            out.insert(out.end(), chunk, chunk + n);
+        }
+        std::unique_ptr<CSimBus> reference = make();
+        EXPECT_EQ(out, fine(*reference));
+        if (line == kAll) {
+            EXPECT_EQ(bus->NextArrivalNs(), UINT64_MAX);  // the line died: nothing more is due
+        } else if (line == kStalls) {
+            EXPECT_GT(bus->Injected().m_nStalls, 0u);
+        } else {
+            // Only the start request's arrival at the sensor wakes the reader for no byte.
+            EXPECT_EQ(idle, 1);
+            EXPECT_GT(out.size(), 2u * 40 * 55);
+        }
+    }
 }
 
 TEST(SimBus, FaultsAreAppliedAndRecorded) {

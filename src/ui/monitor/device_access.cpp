@@ -1,5 +1,6 @@
 #include "ui/monitor/device_access.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -44,7 +45,7 @@ public:
         }
         m_pActive = &link;
         if (m_pActive == &m_owner.m_simLink) {
-            m_owner.m_pump.start();
+            m_owner.m_pump.start(kPumpIntervalMs);
         }
         return true;
     }
@@ -66,7 +67,11 @@ public:
             error = "port not open";
             return false;
         }
-        return m_pActive->Write(data, n, error);
+        const bool written = m_pActive->Write(data, n, error);
+        if (written && m_pActive == &m_owner.m_simLink) {
+            m_owner.SchedulePump();  // the answer may be due sooner than what the pump waits for
+        }
+        return written;
     }
     void SetListener(CSerialLinkListener* listener) override {
         m_owner.m_serial.SetListener(listener);
@@ -91,13 +96,16 @@ CDemoDevices::CDemoDevices(std::unique_ptr<CSimBus> bus, CSimClock* clock, QObje
     m_bus->SetRecording(false);
     m_simPorts.AddPort(kSimPortName, *m_bus);
     m_pump.setTimerType(Qt::PreciseTimer);
-    m_pump.setInterval(kPumpIntervalMs);
+    m_pump.setSingleShot(true);
     connect(&m_pump, &QTimer::timeout, this, [this] { Pump(); });
 }
 
 void CDemoDevices::PullCable(int backAfterMs) {
     m_bus->AdvanceTo(m_pClock->NowNs());
     m_bus->Unplug();
+    if (m_pump.isActive()) {
+        m_pump.start(0);  // the link learns of it at once, as a serial port would
+    }
     if (m_factory) {
         QTimer::singleShot(backAfterMs, this, [this] { PlugBack(); });
     }
@@ -148,7 +156,28 @@ void CDemoDevices::Pump() {
     if (!m_simLink.IsOpen()) {
         // The line went dead under a measurement: the link has closed and reported it.
         m_pump.stop();
+        return;
     }
+    m_pump.stop();
+    SchedulePump();
+}
+
+void CDemoDevices::SchedulePump() {
+    if (!m_simLink.IsOpen()) {
+        return;
+    }
+    constexpr int64_t kMsNs = 1000000;
+    const int64_t now = static_cast<int64_t>(m_pClock->NowNs());
+    const uint64_t next = m_bus->NextArrivalNs();
+    int64_t waitNs = kIdlePumpMs * kMsNs;
+    if (next != UINT64_MAX) {
+        waitNs = std::min(waitNs, static_cast<int64_t>(next) - now + kPumpIntervalMs * kMsNs);
+    }
+    const int waitMs = static_cast<int>(std::max<int64_t>(1, (waitNs + kMsNs - 1) / kMsNs));
+    if (m_pump.isActive() && m_pump.remainingTime() <= waitMs) {
+        return;
+    }
+    m_pump.start(waitMs);
 }
 
 }  // namespace somatrix

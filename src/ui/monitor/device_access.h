@@ -48,8 +48,10 @@ private:
 };
 
 // The machine's ports followed by the simulated bus on "SIM". Nothing arrives in-process by
-// itself, so while the simulated port is open a precise timer pumps it every few milliseconds,
-// which is about how often a UART driver hands over what has arrived.
+// itself, so while the simulated port is open a precise timer pumps it. Like a UART driver
+// whose latency timer starts with the first byte of a burst, it wakes kPumpIntervalMs after
+// the next byte is due (a whole frame of the fastest sensor has arrived by then), and every
+// kPumpIntervalMs while the line stays busy; a bus with nothing due costs no wakeups between.
 class CDemoDevices : public QObject, public CDeviceAccess {
 public:
     // `clock` null: the bus follows real time. Tests pass a virtual clock and move it themselves.
@@ -87,11 +89,17 @@ public:
     int64_t BusCpuNs() const { return m_nBusCpuNs; }
 
     static constexpr int kPumpIntervalMs = 5;
+    // The longest the pump sleeps, whatever the bus says is due.
+    static constexpr int kIdlePumpMs = 100;
+    // How long the pump will sleep from now (-1: not armed).
+    int PumpDueInMs() const { return m_pump.isActive() ? m_pump.remainingTime() : -1; }
 
 private:
     class CRoutingLink;
 
     void PlugBack();
+    // Arms the pump for the bus's next arrival, unless it is armed for sooner.
+    void SchedulePump();
 
     std::unique_ptr<CSimBus> m_bus;
     std::vector<std::unique_ptr<CSimBus>> m_pulled;  // still referenced by names in the list

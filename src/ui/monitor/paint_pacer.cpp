@@ -95,15 +95,42 @@ CPaintPacer::~CPaintPacer() {
     CFrameClock::Release(this);
 }
 
+namespace {
+
+// Whether the union of the two is their bounding rectangle: they span the same rows and overlap
+// or touch side by side, or the other way round.
+bool Joins(const QRect& a, const QRect& b) {
+    if (a.top() == b.top() && a.bottom() == b.bottom()) {
+        return b.left() <= a.right() + 1 && a.left() <= b.right() + 1;
+    }
+    if (a.left() == b.left() && a.right() == b.right()) {
+        return b.top() <= a.bottom() + 1 && a.top() <= b.bottom() + 1;
+    }
+    return a.contains(b) || b.contains(a);
+}
+
+}  // namespace
+
 void CPaintPacer::Invalidate(const QRect& rect) {
     if (rect.isEmpty()) {
         return;
     }
+    if (m_run.isEmpty()) {
+        m_run = rect;
+    } else if (Joins(m_run, rect)) {
+        m_run = m_run.united(rect);
+    } else {
+        m_pending += m_run;
+        m_run = rect;
+    }
     if (m_nPendingNs < 0) {
         m_nPendingNs = SteadyNs();
+        CFrameClock::Current().Request(this);  // once: the clock keeps it until it flushes
     }
-    m_pending += rect;
-    CFrameClock::Current().Request(this);
+}
+
+QRegion CPaintPacer::Pending() const {
+    return m_run.isEmpty() ? m_pending : m_pending + m_run;
 }
 
 void CPaintPacer::InvalidateAll() {
@@ -113,20 +140,22 @@ void CPaintPacer::InvalidateAll() {
 void CPaintPacer::Changed() {
     if (m_nPendingNs < 0) {
         m_nPendingNs = SteadyNs();
+        CFrameClock::Current().Request(this);
     }
-    CFrameClock::Current().Request(this);
 }
 
 void CPaintPacer::Flush() {
+    QRegion pending = Pending();
+    m_pending = QRegion();
+    m_run = QRect();
     if (m_collect) {
-        m_pending += m_collect();
+        pending += m_collect();
     }
-    if (m_pending.isEmpty()) {
+    if (pending.isEmpty()) {
         m_nPendingNs = -1;
         return;
     }
-    m_pWidget->update(m_pending);
-    m_pending = QRegion();
+    m_pWidget->update(pending);
     if (m_nFlushedNs < 0) {
         m_nFlushedNs = m_nPendingNs;
     }

@@ -19,6 +19,7 @@ public:
 
     void Invalidate(const QRect& rect);
     void InvalidateAll();
+
     // For a window that learns what changed on screen only by laying itself out: Changed() asks
     // for the next frame, and the collector, called then, gives the region to update. Many
     // changes between two frames thus cost one layout.
@@ -37,9 +38,15 @@ public:
     void Flush();
 
 private:
+    // What Flush hands over: m_pending and m_run.
+    QRegion Pending() const;
+
     QWidget* m_pWidget;
     std::function<QRegion()> m_collect;
     QRegion m_pending;
+    // The rectangle the latest invalidations grew: a plot asks for an overlapping strip with
+    // every sample, and growing one rectangle costs no region union (which allocates) each time.
+    QRect m_run;
     qint64 m_nPendingNs = -1;  // oldest change still waiting for the frame clock
     qint64 m_nFlushedNs = -1;  // oldest change handed to update()
 };
