@@ -29,6 +29,8 @@ public:
     // For measuring the window at work: called with the steady-clock time (ns) at which a
     // receive event was handed to the panel, on real ports and simulated ones alike.
     virtual void SetDeliveryObserver(std::function<void(int64_t)> observer) = 0;
+    // A serial link of its own for one sensor of a live session, beside the panel's.
+    virtual std::unique_ptr<CSerialLink> NewSessionLink() = 0;
 };
 
 // Real sensors only.
@@ -40,6 +42,7 @@ public:
     void SetDeliveryObserver(std::function<void(int64_t)> observer) override {
         m_link.SetArrivalObserver(std::move(observer));
     }
+    std::unique_ptr<CSerialLink> NewSessionLink() override { return std::make_unique<CMSComm>(); }
 
 private:
     CSystemPortList m_ports;
@@ -88,8 +91,17 @@ public:
 
     static constexpr int kPumpIntervalMs = 5;
 
+    // Each sensor on a simulated port of its own as well ("SIM-CE", ...), one bus each and one
+    // subject driving all, as separate USB bridges are: what a live session measures.
+    void AddSeparatePorts(std::vector<std::unique_ptr<CSimBus>> buses,
+                          const std::vector<uint8_t>& types);
+    std::unique_ptr<CSerialLink> NewSessionLink() override;
+
 private:
     class CRoutingLink;
+    class CSessionLink;
+    friend class CSessionLink;
+    void PumpSessionLinks();
 
     void PlugBack();
 
@@ -109,6 +121,9 @@ private:
     QTimer m_pump;
     std::function<void(int64_t)> m_onDelivered;
     int64_t m_nBusCpuNs = 0;
+    std::vector<std::unique_ptr<CSimBus>> m_separate;
+    std::vector<CSessionLink*> m_sessionLinks;  // alive, pumped while open
+    QTimer m_sessionPump;
 };
 
 }  // namespace somatrix

@@ -33,6 +33,7 @@ inline constexpr int kAutoReconnect = 32840;  // "断开后自动重连", a chec
 inline constexpr int kPullCable = 32841;      // demo mode: pull the simulated cable
 inline constexpr int kExercise = 32842;       // demo mode: the subject's heart steps to a rate
 inline constexpr int kRest = 32843;           // demo mode: back to the resting rate
+inline constexpr int kMultiChannel = 32844;   // "多通道测量…": a live session of several sensors
 inline constexpr int kViewToolbar = 59392;
 inline constexpr int kViewStatusBar = 59393;
 inline constexpr int kCustomize = 126;
@@ -51,7 +52,8 @@ inline constexpr int kToolPauseRecord = 19006;
 inline constexpr int kToolStopRecord = 19007;
 // Added by this program: starts and stops the waveform recording (32813 and 32815).
 inline constexpr int kToolRecordWave = 19008;
-inline constexpr int kToolLast = kToolRecordWave;
+inline constexpr int kToolMultiChannel = 19009;  // "多通道测量…" (32844)
+inline constexpr int kToolLast = kToolMultiChannel;
 
 // Edit commands of the accelerator table (no handler of their own).
 inline constexpr int kUndo = 57643;
