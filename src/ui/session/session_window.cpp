@@ -138,6 +138,7 @@ QWidget* CSessionWindow::BuildRow(size_t k) {
     r.m_pName = new QLabel(QStringLiteral("<b>%1</b>  %2").arg(name.toHtmlEscaped(),
                                QString::fromStdString(member.Port()).toHtmlEscaped()), row);
     r.m_pState = new QLabel(row);
+    r.m_pState->setContentsMargins(8, 0, 0, 0);
     r.m_pValues = new QLabel(row);
     r.m_pValues->setAccessibleName(Text(texts::kValuesName).arg(n).arg(name));
     r.m_pValues->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -28,7 +28,7 @@ struct CDemoScript {
     // runs again is printed.
     int m_nUnplugAfterMs = -1;
     // Opens "多通道测量…", ticks these sensors (type codes) on their own simulated ports and
-    // starts the live session; the quit time and the statistics then count from its start.
+    // starts the live session (--channels); the quit time and the statistics then count from its start.
     std::vector<int> m_sessionTypes;
 };
 

@@ -69,7 +69,7 @@ QString StartUsage() {
                "                      after Start, or at once when the sensor is not found)\n"
                "  --unplug-after S    pull the simulated cable S seconds after Start; the sensors\n"
                "                      come back 3 s later on the next port name (SIM2, ...)\n"
-               "  --session TT,TT     open 多通道测量…, tick these sensors (one to four, each on\n"
+               "  --channels TT,TT    open 多通道测量…, tick these sensors (one to four, each on\n"
                "                      its own simulated port) and start the live channels\n"
                "  --record-edf        with --measure: record the waveform into the Data folder "
                "(EDF+)\n"
@@ -93,7 +93,7 @@ bool ParseStartOptions(const QStringList& args, CStartOptions& options, QString&
             options.m_script.m_bRecordEdf = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             options.m_bHelp = true;
-        } else if (arg == QLatin1String("--session")) {
+        } else if (arg == QLatin1String("--channels")) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("missing value after %1").arg(arg);
                 return false;
@@ -103,7 +103,7 @@ bool ParseStartOptions(const QStringList& args, CStartOptions& options, QString&
                 bool ok = false;
                 const int type = code.toInt(&ok, 16);
                 if (!ok || type <= 0 || type > 0xFF || codes.size() > 4) {
-                    error = QStringLiteral("bad value for --session: %1").arg(args[i]);
+                    error = QStringLiteral("bad value for --channels: %1").arg(args[i]);
                     return false;
                 }
                 options.m_script.m_sessionTypes.push_back(type);
