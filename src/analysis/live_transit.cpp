@@ -1,5 +1,6 @@
 #include "analysis/live_transit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace somatrix {
@@ -57,8 +58,10 @@ void CLiveTransit::Poll(const CLinearTime& pulseTime, std::vector<CBeatDelay>& o
         }
     }
     // What no pending or future beat can reach any more: everything before the oldest pending R
-    // peak, or before the last half second when none waits.
-    const double keepFrom = m_pending.empty() ? pulseEnd - 0.5 : m_pending.front();
+    // peak, and before the last few seconds, since the detector reports a beat late (its first
+    // beats at the end of its learning period, a missed one when it searches back).
+    const double keepFrom = std::min(m_pending.empty() ? pulseEnd : m_pending.front(),
+                                     pulseEnd - kKeepSec);
     const double index = std::floor((keepFrom - pulseTime.m_fSec0) * pulseTime.m_fRate) - 1;
     const int64_t drop =
         std::min<int64_t>(static_cast<int64_t>(m_pulse.size()),

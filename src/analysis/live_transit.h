@@ -28,6 +28,8 @@ class CLiveTransit {
 public:
     // Beats waiting for their pulse beyond this are given up (the pulse stalled or went away).
     static constexpr size_t kMaxPending = 8;
+    // Pulse kept for beats the detector has yet to report.
+    static constexpr double kKeepSec = 4.0;
 
     explicit CLiveTransit(double ecgRate);
 
