@@ -115,18 +115,17 @@ void CChannelTrace::BuildTrace(double nowSec, std::vector<CPlotPoint>& out) cons
     }
     const int64_t right = ColumnNumber(nowSec);
     const auto count = static_cast<int64_t>(m_columns.size());
-    bool inRun = false;
+    int lastFilled = -1;
     for (int x = 0; x < m_nWidth; ++x) {
         const int64_t n = right - (m_nWidth - 1) + x;
         const CColumn& c = m_columns[static_cast<size_t>(((n % count) + count) % count)];
         if (c.m_nNumber != n) {
-            if (inRun) {
-                out.push_back({-1, 0});
-                inRun = false;
-            }
             continue;
         }
-        inRun = true;
+        if (lastFilled >= 0 && (x - lastFilled - 1) * m_fColumnSec > m_fJoinSec) {
+            out.push_back({-1, 0});
+        }
+        lastFilled = x;
         out.push_back({x, PixelY(c.m_fFirst, lo, hi)});
         if (c.m_fLow != c.m_fHigh) {
             out.push_back({x, PixelY(c.m_fLow, lo, hi)});

@@ -33,6 +33,9 @@ public:
     void Add(double sec, double value);
     // Forgets every sample (a new session).
     void Clear();
+    // The longest pause between samples that the trace still joins across (a slow sensor's
+    // samples leave columns empty between them); a longer one is "no data". 0.1 s unless set.
+    void SetJoinSec(double sec) { m_fJoinSec = sec; }
 
     // Automatic scale (the range of what is in view), or locked to the range in view now.
     void SetLocked(bool locked, double nowSec);
@@ -66,6 +69,7 @@ private:
     std::vector<float> m_sampleValue;
     size_t m_nNext = 0;
     size_t m_nKept = 0;
+    double m_fJoinSec = 0.1;
     bool m_bLocked = false;
     double m_fLockedLo = 0, m_fLockedHi = 1;
 };

@@ -45,6 +45,16 @@ TEST(ChannelTraceTest, TheAxisScrollsAndNoDataBreaksTheTrace) {
     EXPECT_EQ(trace.ColumnOf(11.2, 19.5), 1);
     EXPECT_EQ(trace.ColumnOf(9.0, 19.5), -1);  // scrolled out
 
+    // A slow sensor's samples two columns apart are one trace when the pause is short enough.
+    trace.SetJoinSec(2.5);
+    trace.BuildTrace(19.5, points);
+    EXPECT_EQ(std::count_if(points.begin(), points.end(), [](CPlotPoint p) { return p.m_nX < 0; }),
+              1);
+    trace.SetJoinSec(3.5);
+    trace.BuildTrace(19.5, points);
+    EXPECT_EQ(std::count_if(points.begin(), points.end(), [](CPlotPoint p) { return p.m_nX < 0; }),
+              0);
+
     // A narrower plot sorts the kept samples anew.
     trace.SetGeometry(5, 11, 10);
     trace.BuildTrace(19.5, points);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <chrono>
 
 namespace somatrix {
@@ -23,6 +24,11 @@ void CChannelPlot::AddSamples(const double* sec, const double* values, size_t n)
         m_trace.Add(sec[i], values[i]);
     }
     m_pacer.InvalidateAll();
+}
+
+void CChannelPlot::SetRate(double rate) {
+    // Three sample periods (at least a tenth of a second): a late burst is not "no data".
+    m_trace.SetJoinSec(rate > 0 ? std::max(0.1, 3.0 / rate) : 2.0);
 }
 
 void CChannelPlot::SetLocked(bool locked) {

@@ -24,6 +24,8 @@ public:
 
     void AddSamples(const double* sec, const double* values, size_t n);
     void SetLocked(bool locked);
+    // Samples per second of the channel's sensor (0: readings now and then).
+    void SetRate(double rate);
     // A marker was added: the flags are drawn again.
     void Refresh() { m_pacer.InvalidateAll(); }
     const CChannelTrace& Trace() const { return m_trace; }

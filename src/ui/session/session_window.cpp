@@ -152,6 +152,7 @@ QWidget* CSessionWindow::BuildRow(size_t k) {
     r.m_pPlot = new CChannelPlot([this] { return m_pSession->NowSec(); }, m_pSession->Markers(),
                                  row);
     r.m_pPlot->setAccessibleName(Text(texts::kChannelName).arg(n).arg(name));
+    r.m_pPlot->SetRate(member.NominalRate());
     layout->addWidget(r.m_pPlot, 1);
     connect(r.m_pLock, &QCheckBox::toggled, this,
             [this, k](bool locked) { m_rows[k].m_pPlot->SetLocked(locked); });
