@@ -36,8 +36,8 @@ void CLiveTransit::Poll(const CLinearTime& pulseTime, std::vector<CBeatDelay>& o
     if (m_pulse.empty()) {
         return;
     }
-    const double pulseEnd =
-        pulseTime.SecOf(static_cast<double>(m_nPulseFirst + static_cast<int64_t>(m_pulse.size()) - 1));
+    const double pulseEnd = pulseTime.SecOf(
+        static_cast<double>(m_nPulseFirst + static_cast<int64_t>(m_pulse.size()) - 1));
     while (!m_pending.empty()) {
         const double r = m_pending.front();
         double rr = kLastBeatRrSec;
@@ -60,12 +60,11 @@ void CLiveTransit::Poll(const CLinearTime& pulseTime, std::vector<CBeatDelay>& o
     // What no pending or future beat can reach any more: everything before the oldest pending R
     // peak, and before the last few seconds, since the detector reports a beat late (its first
     // beats at the end of its learning period, a missed one when it searches back).
-    const double keepFrom = std::min(m_pending.empty() ? pulseEnd : m_pending.front(),
-                                     pulseEnd - kKeepSec);
+    const double keepFrom =
+        std::min(m_pending.empty() ? pulseEnd : m_pending.front(), pulseEnd - kKeepSec);
     const double index = std::floor((keepFrom - pulseTime.m_fSec0) * pulseTime.m_fRate) - 1;
-    const int64_t drop =
-        std::min<int64_t>(static_cast<int64_t>(m_pulse.size()),
-                          static_cast<int64_t>(index) - m_nPulseFirst);
+    const int64_t drop = std::min<int64_t>(static_cast<int64_t>(m_pulse.size()),
+                                           static_cast<int64_t>(index) - m_nPulseFirst);
     // Drops in chunks so the samples move rarely.
     if (drop > 0 && static_cast<size_t>(drop) * 2 > m_pulse.size()) {
         m_pulse.erase(m_pulse.begin(), m_pulse.begin() + drop);

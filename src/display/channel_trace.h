@@ -64,7 +64,7 @@ private:
     int m_nHeight = 0;
     double m_fSpanSec = 10;
     double m_fColumnSec = 1;
-    std::vector<CColumn> m_columns;  // the time grid's columns, by number modulo their count
+    std::vector<CColumn> m_columns;   // the time grid's columns, by number modulo their count
     std::vector<double> m_sampleSec;  // the kept samples, a ring
     std::vector<float> m_sampleValue;
     size_t m_nNext = 0;

@@ -197,8 +197,7 @@ void CLiveSession::OnMemberSamples(size_t k, const double* sec, const double* va
     // Sample index to the session's seconds, from the member's clock fit as it stands now.
     auto lineOf = [this](const CSessionMember& m) {
         const CSampleClock& clock = m.Clock();
-        return CLinearTime{static_cast<double>(clock.SampleNs(0) - m_nStartNs) / 1e9,
-                           clock.Rate()};
+        return CLinearTime{static_cast<double>(clock.SampleNs(0) - m_nStartNs) / 1e9, clock.Rate()};
     };
     if (static_cast<int>(k) == m_nEcg) {
         const CLinearTime ecg = lineOf(*m_members[k]);

@@ -6,8 +6,7 @@
 
 namespace somatrix {
 
-CSessionMember::CSessionMember(CLiveSession& session, size_t index, uint8_t type,
-                               CSerialLink& link)
+CSessionMember::CSessionMember(CLiveSession& session, size_t index, uint8_t type, CSerialLink& link)
     : m_session(session),
       m_nIndex(index),
       m_nType(type),

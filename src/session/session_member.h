@@ -81,7 +81,7 @@ private:
     CLiveBeats m_beats;
     bool m_bLost = false;
     bool m_bMeasuring = false;
-    bool m_bBlockFrame = false;  // the frame's samples came as a block; its AddSample has none
+    bool m_bBlockFrame = false;   // the frame's samples came as a block; its AddSample has none
     std::vector<double> m_batch;  // the waveform samples of the receive event under way
     std::vector<double> m_batchSec;
 };

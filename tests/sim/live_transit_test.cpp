@@ -47,7 +47,8 @@ TEST(LiveTransitTest, StreamedBeatsMatchTheWholeSignalAnalysis) {
     size_t p = 0;
     for (size_t e = 0; e < ecg.size(); ++e) {
         live.AddEcg(ecg[e], CLinearTime{0, 250});
-        while (p < pulse.size() && pulseTime.SecOf(static_cast<double>(p)) <= static_cast<double>(e) / 250.0) {
+        while (p < pulse.size() &&
+               pulseTime.SecOf(static_cast<double>(p)) <= static_cast<double>(e) / 250.0) {
             live.AddPulse(pulse[p++]);
         }
         live.Poll(pulseTime, streamed);

@@ -68,7 +68,8 @@ private slots:
         window->SetRecordingFolder(folder.path());
         QCOMPARE(window->Plot(0)->accessibleName(), QStringLiteral("通道 1：") + names[0]);
         QCOMPARE(window->Plot(1)->accessibleName(), QStringLiteral("通道 2：") + names[1]);
-        QCOMPARE(window->ValuesLabel(1)->accessibleName(), QStringLiteral("通道 2 数值：") + names[1]);
+        QCOMPARE(window->ValuesLabel(1)->accessibleName(),
+                 QStringLiteral("通道 2 数值：") + names[1]);
         QTRY_COMPARE_WITH_TIMEOUT(window->StateLabel(0)->text(), QStringLiteral("测量中"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(QStringLiteral("心率: \\d+"))
                                      .match(window->ValuesLabel(0)->accessibleDescription())

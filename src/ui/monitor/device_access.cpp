@@ -94,7 +94,7 @@ public:
     }
     bool Open(const std::string& port, std::string& error) override {
         CSerialLink& link = m_owner.m_simPorts.Find(port) ? static_cast<CSerialLink&>(m_sim)
-                                                           : static_cast<CSerialLink&>(m_serial);
+                                                          : static_cast<CSerialLink&>(m_serial);
         if (!link.Open(port, error)) {
             return false;
         }
@@ -166,8 +166,7 @@ void CDemoDevices::AddSeparatePorts(std::vector<std::unique_ptr<CSimBus>> buses,
         std::unique_ptr<CSimBus>& bus = buses[k];
         bus->SetRecording(false);
         char name[16];
-        std::snprintf(name, sizeof name, "%s-%02X", kSimPortName,
-                      static_cast<unsigned>(types[k]));
+        std::snprintf(name, sizeof name, "%s-%02X", kSimPortName, static_cast<unsigned>(types[k]));
         m_simPorts.AddPort(name, *bus);
         m_separate.push_back(std::move(bus));
     }
@@ -189,8 +188,7 @@ void CDemoDevices::PumpSessionLinks() {
     // A pump may close a link and its owner may then delete it: walk a copy.
     const std::vector<CSessionLink*> links = m_sessionLinks;
     for (CSessionLink* link : links) {
-        if (std::find(m_sessionLinks.begin(), m_sessionLinks.end(), link) !=
-            m_sessionLinks.end()) {
+        if (std::find(m_sessionLinks.begin(), m_sessionLinks.end(), link) != m_sessionLinks.end()) {
             any = link->Pump() || any;
         }
     }

@@ -39,7 +39,13 @@ private:
     void Post(F f) {
         QPointer<CDlgSessionChoice> dialog = m_dialog;
         QMetaObject::invokeMethod(
-            m_dialog, [dialog, f] { if (dialog) { f(dialog.data()); } }, Qt::QueuedConnection);
+            m_dialog,
+            [dialog, f] {
+                if (dialog) {
+                    f(dialog.data());
+                }
+            },
+            Qt::QueuedConnection);
     }
     CDlgSessionChoice* m_dialog;
 };
@@ -140,10 +146,9 @@ void CDlgSessionChoice::OnScanDone(std::vector<CPortFinding> found) {
             if (!info.m_bOnline) {
                 continue;
             }
-            auto* item = new QTreeWidgetItem(
-                m_pList, {QString::fromStdString(m_found[p].m_strPort),
-                          QString::fromStdString(info.m_szShortName),
-                          QString::fromStdString(info.m_szDevNum)});
+            auto* item = new QTreeWidgetItem(m_pList, {QString::fromStdString(m_found[p].m_strPort),
+                                                       QString::fromStdString(info.m_szShortName),
+                                                       QString::fromStdString(info.m_szDevNum)});
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
             item->setData(0, kFindingRole, static_cast<int>(p));

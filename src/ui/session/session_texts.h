@@ -4,7 +4,8 @@ namespace somatrix::texts {
 
 inline constexpr const char* kMultiChannel = "多通道测量…";
 inline constexpr const char* kMultiChannelCaption = "多通道";
-inline constexpr const char* kMultiChannelTip = "多通道测量：两到四个传感器同时测量，共用一条时间轴";
+inline constexpr const char* kMultiChannelTip =
+    "多通道测量：两到四个传感器同时测量，共用一条时间轴";
 inline constexpr const char* kSessionTitle = "多通道测量";
 
 // The choice.

@@ -56,8 +56,8 @@ CSessionWindow::CSessionWindow(CDeviceAccess& devices, const std::vector<CSessio
     for (const CSessionChoice& choice : chosen) {
         m_links.push_back(devices.NewSessionLink());
         std::string error;
-        if (!m_pSession->AddMember(choice.m_finding, choice.m_nType, *m_links.back(),
-                                   GetIniPath(), error)) {
+        if (!m_pSession->AddMember(choice.m_finding, choice.m_nType, *m_links.back(), GetIniPath(),
+                                   error)) {
             m_links.pop_back();
         }
     }
@@ -91,9 +91,8 @@ CSessionWindow::CSessionWindow(CDeviceAccess& devices, const std::vector<CSessio
     m_pRecordingLabel = new QLabel(statusBar());
     statusBar()->addWidget(m_pRecordingLabel, 1);
 
-    connect(m_pStartStop, &QPushButton::clicked, this, [this] {
-        m_pSession->IsRunning() ? StopSession() : StartSession();
-    });
+    connect(m_pStartStop, &QPushButton::clicked, this,
+            [this] { m_pSession->IsRunning() ? StopSession() : StartSession(); });
     connect(m_pRecord, &QPushButton::clicked, this, [this] { ToggleRecording(); });
     connect(m_pMarker, &QPushButton::clicked, this, [this] { AddMarker(); });
     auto* marker = new QAction(Text(texts::kSessionMarker), this);
@@ -135,8 +134,10 @@ QWidget* CSessionWindow::BuildRow(size_t k) {
     layout->setSpacing(1);
     auto* header = new QHBoxLayout;
     CRow& r = m_rows[k];
-    r.m_pName = new QLabel(QStringLiteral("<b>%1</b>  %2").arg(name.toHtmlEscaped(),
-                               QString::fromStdString(member.Port()).toHtmlEscaped()), row);
+    r.m_pName = new QLabel(
+        QStringLiteral("<b>%1</b>  %2")
+            .arg(name.toHtmlEscaped(), QString::fromStdString(member.Port()).toHtmlEscaped()),
+        row);
     r.m_pState = new QLabel(row);
     r.m_pState->setContentsMargins(8, 0, 0, 0);
     r.m_pValues = new QLabel(row);
@@ -149,8 +150,8 @@ QWidget* CSessionWindow::BuildRow(size_t k) {
     header->addWidget(r.m_pValues, 1);
     header->addWidget(r.m_pLock);
     layout->addLayout(header);
-    r.m_pPlot = new CChannelPlot([this] { return m_pSession->NowSec(); }, m_pSession->Markers(),
-                                 row);
+    r.m_pPlot =
+        new CChannelPlot([this] { return m_pSession->NowSec(); }, m_pSession->Markers(), row);
     r.m_pPlot->setAccessibleName(Text(texts::kChannelName).arg(n).arg(name));
     r.m_pPlot->SetRate(member.NominalRate());
     layout->addWidget(r.m_pPlot, 1);
@@ -172,7 +173,8 @@ void CSessionWindow::ShowRow(size_t k) {
                                   ? QString()
                                   : QStringLiteral("color: #c0392b; font-weight: bold;"));
     QString values = QString::fromStdString(member.ValuesRow());
-    values.replace(QLatin1Char('\n'), QStringLiteral("   ")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    values.replace(QLatin1Char('\n'), QStringLiteral("   "))
+        .replace(QLatin1Char('\t'), QLatin1Char(' '));
     r.m_pValues->setText(values);
     r.m_pValues->setAccessibleDescription(values);
     r.m_bDirty = false;
@@ -189,7 +191,8 @@ void CSessionWindow::StartSession() {
                 failed << QString::fromStdString(m.Name());
             }
         }
-        statusBar()->showMessage(Text(texts::kSessionNotStarted).arg(failed.join(QStringLiteral("、"))));
+        statusBar()->showMessage(
+            Text(texts::kSessionNotStarted).arg(failed.join(QStringLiteral("、"))));
     }
 }
 

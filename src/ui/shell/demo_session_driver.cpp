@@ -122,8 +122,7 @@ std::string CDemoDriver::SessionReport() const {
         all.insert(all.end(), lat.begin(), lat.end());
         std::snprintf(line, sizeof line,
                       "channel_%zu_paints_per_second %.1f\nchannel_%zu_columns %d\n", k + 1,
-                      static_cast<double>(plot->Paints()) / wall, k + 1,
-                      plot->LastPaintColumns());
+                      static_cast<double>(plot->Paints()) / wall, k + 1, plot->LastPaintColumns());
         out += line;
     }
     std::snprintf(line, sizeof line,
