@@ -1,7 +1,8 @@
 // The live session through the real widgets, on the demo's separate simulated ports: "多通道测量…",
 // two sensors ticked in the choice, both channels' values rows and the pulse transit time line,
-// a marker with Ctrl+M, the session recorded and stopped; the file read back holds both signals
-// at their rates and the marker.
+// one sensor unplugged (its row says so, the other goes on) and found again, a marker with
+// Ctrl+M, the session recorded and stopped; the file read back holds both signals at their rates
+// and the marker.
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +31,7 @@ class CSessionWindowTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void TwoSensorsRecordedWithAMarker() {
+    void TwoSensorsOneDropsOutAndComesBackRecordedWithAMarker() {
         QTemporaryDir folder;
         auto bus = std::make_unique<CSimBus>(5);
         bus->AddSensor(type::kEcg);
@@ -83,6 +84,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ptt.match(window->TransitLabel()->text()).hasMatch(), 10000);
         const int ms = ptt.match(window->TransitLabel()->text()).captured(1).toInt();
         QVERIFY2(ms > 100 && ms < 350, qPrintable(window->TransitLabel()->text()));
+
+        // The pulse sensor's cable is pulled: its row says so, the ECG goes on, and the sensor
+        // is found again on the name the system gives it when it comes back.
+        QVERIFY(devices.PullSeparateCable(type::kPulse, 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(window->StateLabel(1)->text(),
+                                  QStringLiteral("已断开，正在等待重新连接…"), 5000);
+        const int64_t ecgSamples = window->Session().Member(0).Clock().Samples();
+        QTest::qWait(500);
+        QVERIFY(window->Session().Member(0).Clock().Samples() > ecgSamples + 50);
+        QCOMPARE(window->StateLabel(0)->text(), QStringLiteral("测量中"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->StateLabel(1)->text(), QStringLiteral("测量中"), 10000);
+        QCOMPARE(window->Session().Member(1).Port(), std::string("SIM-CA2"));
 
         window->RecordButton()->click();
         QVERIFY(window->Session().IsRecording());

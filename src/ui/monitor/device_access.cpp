@@ -169,7 +169,33 @@ void CDemoDevices::AddSeparatePorts(std::vector<std::unique_ptr<CSimBus>> buses,
         std::snprintf(name, sizeof name, "%s-%02X", kSimPortName, static_cast<unsigned>(types[k]));
         m_simPorts.AddPort(name, *bus);
         m_separate.push_back(std::move(bus));
+        m_separateTypes.push_back(types[k]);
     }
+}
+
+bool CDemoDevices::PullSeparateCable(uint8_t type, int backAfterMs) {
+    for (size_t k = 0; k < m_separate.size(); ++k) {
+        if (m_separateTypes[k] != type || m_separate[k]->IsDisconnected()) {
+            continue;
+        }
+        m_separate[k]->AdvanceTo(m_pClock->NowNs());
+        m_separate[k]->Unplug();
+        const uint64_t seed = m_separate[k]->Seed();
+        QTimer::singleShot(backAfterMs, this, [this, type, seed] {
+            auto bus = std::make_unique<CSimBus>(seed);
+            bus->AddSensor(type);
+            bus->AdvanceTo(m_pClock->NowNs());
+            bus->SetRecording(false);
+            char name[24];
+            std::snprintf(name, sizeof name, "%s-%02X%d", kSimPortName, static_cast<unsigned>(type),
+                          ++m_nSeparatePlugs);
+            m_simPorts.AddPort(name, *bus);
+            m_separate.push_back(std::move(bus));
+            m_separateTypes.push_back(type);
+        });
+        return true;
+    }
+    return false;
 }
 
 std::unique_ptr<CSerialLink> CDemoDevices::NewSessionLink() {

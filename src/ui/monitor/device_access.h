@@ -96,6 +96,10 @@ public:
     void AddSeparatePorts(std::vector<std::unique_ptr<CSimBus>> buses,
                           const std::vector<uint8_t>& types);
     std::unique_ptr<CSerialLink> NewSessionLink() override;
+    // Pulls the cable of the sensor of `type` on its own port; `backAfterMs` later the same
+    // sensor (same device number) is plugged in again on the next name ("SIM-CA2", ...). False
+    // when no separate port has that sensor.
+    bool PullSeparateCable(uint8_t type, int backAfterMs = kReplugMs);
 
 private:
     class CRoutingLink;
@@ -122,6 +126,8 @@ private:
     std::function<void(int64_t)> m_onDelivered;
     int64_t m_nBusCpuNs = 0;
     std::vector<std::unique_ptr<CSimBus>> m_separate;
+    std::vector<uint8_t> m_separateTypes;  // the sensor on each
+    int m_nSeparatePlugs = 1;
     std::vector<CSessionLink*> m_sessionLinks;  // alive, pumped while open
     QTimer m_sessionPump;
 };
