@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -95,11 +96,6 @@ CSessionWindow::CSessionWindow(CDeviceAccess& devices, const std::vector<CSessio
             [this] { m_pSession->IsRunning() ? StopSession() : StartSession(); });
     connect(m_pRecord, &QPushButton::clicked, this, [this] { ToggleRecording(); });
     connect(m_pMarker, &QPushButton::clicked, this, [this] { AddMarker(); });
-    auto* marker = new QAction(Text(texts::kSessionMarker), this);
-    marker->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    marker->setShortcutContext(Qt::WindowShortcut);
-    connect(marker, &QAction::triggered, this, [this] { AddMarker(); });
-    addAction(marker);
 
     m_tick.setInterval(100);
     connect(&m_tick, &QTimer::timeout, this, [this] { OnTick(); });
@@ -109,7 +105,7 @@ CSessionWindow::CSessionWindow(CDeviceAccess& devices, const std::vector<CSessio
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    resize(std::min(screen.width(), 1000), std::min(screen.height() - 40, 720));
+    resize(std::min(screen.width() - 16, 1280), std::min(screen.height() - 40, 720));
 }
 
 CSessionWindow::~CSessionWindow() {
@@ -240,6 +236,31 @@ void CSessionWindow::ToggleRecording() {
     m_pRecord->setChecked(true);
     m_pRecord->setText(Text(texts::kSessionStopRecord));
     m_pRecordingLabel->setText(Text(texts::kSessionRecording).arg(path));
+}
+
+namespace {
+bool IsMarkerKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_M &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+}  // namespace
+
+bool CSessionWindow::event(QEvent* event) {
+    // Ctrl+M in this window marks the session, never the one-sensor recording, whose marker
+    // command listens application-wide: the key is claimed before shortcuts are looked at.
+    if (event->type() == QEvent::ShortcutOverride && IsMarkerKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CSessionWindow::keyPressEvent(QKeyEvent* event) {
+    if (IsMarkerKey(event)) {
+        AddMarker();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CSessionWindow::AddMarker() {

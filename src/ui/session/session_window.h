@@ -53,6 +53,10 @@ public:
     // The status bar's text: what is recorded where, or the file just saved.
     QLabel* RecordingLabel() const { return m_pRecordingLabel; }
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     void RecordingStopped(const QString& path, const QString& error);
 
