@@ -29,9 +29,10 @@ double NextBeatOr(const std::vector<double>& beats, size_t k, double otherwise) 
     return k + 1 < beats.size() ? beats[k + 1] : otherwise;
 }
 
-// The pulse foot after the R peak at `r`, or NaN.
-double PulseFoot(const CAxisSignal& pulse, double r, double rr) {
-    const double end = r + std::min(0.45, 0.9 * rr);
+}  // namespace
+
+double PulseFootAfter(const CAxisSignal& pulse, double r, double rr) {
+    const double end = r + PulseFootReachSec(rr);
     size_t first = 0, last = 0;
     if (!Span(pulse, r + 0.06, end, &first, &last)) {
         return NAN;
@@ -62,6 +63,8 @@ double PulseFoot(const CAxisSignal& pulse, double r, double rr) {
     const double foot = tangentSec - (tangentValue - trough) / bestSlope;
     return foot > r && foot <= tangentSec ? foot : NAN;
 }
+
+namespace {
 
 // The vibrations' envelope over [first, last): their distance from the stretch's mean, averaged
 // over about 8 ms around each sample.
@@ -133,7 +136,8 @@ std::vector<CBeatDelay> PulseTransitTimes(const std::vector<double>& rPeaksSec,
     std::vector<CBeatDelay> delays;
     for (size_t k = 0; k < rPeaksSec.size(); ++k) {
         const double r = rPeaksSec[k];
-        const double foot = PulseFoot(pulse, r, NextBeatOr(rPeaksSec, k, r + 2.0) - r);
+        const double foot =
+            PulseFootAfter(pulse, r, NextBeatOr(rPeaksSec, k, r + kLastBeatRrSec) - r);
         if (!std::isnan(foot)) {
             delays.push_back({r, 1000.0 * (foot - r)});
         }

@@ -8,6 +8,7 @@
 // - respiratory sinus arrhythmia: how far the heart rate swings with each breath.
 // All signals lie on the recording's one time axis. Framework-free; the command line, the live
 // panels, review and the worksheet call the same functions.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -35,6 +36,16 @@ struct CDelaySummary {  // NaN where no beat was measured
     double m_fMeanMs = NAN;
     double m_fSdMs = NAN;
 };
+
+// The interval taken for the last R peak, which has no next one.
+inline constexpr double kLastBeatRrSec = 2.0;
+
+// The foot of the pulse wave after the R peak at `rSec` whose beat lasts `rrSec` (seconds on the
+// pulse's axis), or NaN. The pulse must cover up to rSec + PulseFootReachSec(rrSec).
+double PulseFootAfter(const CAxisSignal& pulse, double rSec, double rrSec);
+inline double PulseFootReachSec(double rrSec) {
+    return std::min(0.45, 0.9 * rrSec);
+}
 
 // The foot of the pulse wave that follows each R peak (between 60 and 450 ms after it, and
 // before the next R peak). Beats whose pulse is missing, flat or crossed by "no data" are left

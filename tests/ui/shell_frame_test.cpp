@@ -100,8 +100,8 @@ private slots:
                               "退出(&X)"}));
         QCOMPARE(Texts(frame.ViewMenu()), (QStringList{"工具栏和停靠窗口(&T)", "状态栏(&S)",
                                                        "应用程序外观(&A)", "界面切换",
-                                                       "断开后自动重连", "-", "班级数据…",
-                                                       "班级看板"}));
+                                                       "多通道测量…", "断开后自动重连", "-",
+                                                       "班级数据…", "班级看板"}));
         QCOMPARE(Texts(frame.ViewMenu()->actions()[0]->menu()),
                  (QStringList{"标准(&S)", "-", "自定义..."}));
         const QList<QPair<int, bool>> states = {

@@ -151,10 +151,10 @@ private slots:
         CCommandToolBar toolbar;
         toolbar.show();
         const QStringList captions = {"界面切换", "安装驱动", "扫描设备", "技术文件", "在线购买",
-                                      "开始录存", "暂停录存", "停止录存", "录制波形"};
+                                      "开始录存", "暂停录存", "停止录存", "录制波形", "多通道"};
         const QList<QAction*> actions = toolbar.actions();
-        QCOMPARE(actions.size(), 18);  // a separator after each button
-        for (int i = 0; i < 9; ++i) {
+        QCOMPARE(actions.size(), 20);  // a separator after each button
+        for (int i = 0; i < 10; ++i) {
             QAction* action = actions[2 * i];
             QCOMPARE(action->text(), captions[i]);
             QCOMPARE(action->data().toInt(), 19000 + i);
@@ -177,7 +177,7 @@ private slots:
         {
             CDlgCustomize dialog(toolbar);
             QListWidget* list = dialog.List();
-            QCOMPARE(list->count(), 9);
+            QCOMPARE(list->count(), 10);
             list->item(4)->setCheckState(Qt::Unchecked);
             list->setCurrentRow(3);
             for (int i = 0; i < 3; ++i) {
@@ -186,26 +186,27 @@ private slots:
             QVERIFY(!dialog.UpButton()->isEnabled());
             dialog.accept();
         }
-        QCOMPARE(toolbar.actions().size(), 16);
+        QCOMPARE(toolbar.actions().size(), 18);
         QCOMPARE(toolbar.actions()[0]->data().toInt(), 19003);
         QCOMPARE(toolbar.actions()[2]->data().toInt(), 19000);
         CCommandToolBar restarted;
-        QCOMPARE(restarted.actions().size(), 16);
+        QCOMPARE(restarted.actions().size(), 18);
         QCOMPARE(restarted.actions()[0]->data().toInt(), 19003);
         // Reset brings all nine back in their first order.
         CDlgCustomize dialog(restarted);
         QTest::mouseClick(dialog.ResetButton(), Qt::LeftButton);
         dialog.accept();
-        QCOMPARE(restarted.actions().size(), 18);
+        QCOMPARE(restarted.actions().size(), 20);
         QCOMPARE(restarted.actions()[8]->data().toInt(), 19004);
         // An arrangement stored before "录制波形" existed gains it, shown, at the end.
         QSettings().setValue(
             QStringLiteral("Toolbar/Buttons"),
             QStringList{"19003", "19000", "19001", "19002", "-19004", "19005", "19006", "19007"});
         CCommandToolBar older;
-        QCOMPARE(older.actions().size(), 16);
+        QCOMPARE(older.actions().size(), 18);
         QCOMPARE(older.actions()[14]->data().toInt(), 19008);
         QCOMPARE(older.actions()[14]->text(), QStringLiteral("录制波形"));
+        QCOMPARE(older.actions()[16]->data().toInt(), 19009);
     }
 
     void statusBarPanes() {

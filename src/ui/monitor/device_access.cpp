@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace somatrix {
@@ -83,6 +84,66 @@ private:
     CSerialLink* m_pActive = nullptr;
 };
 
+// A session sensor's link: a simulated port to its own in-process link, pumped by the demo's
+// session timer, any other name to a real serial port of its own.
+class CDemoDevices::CSessionLink : public CSerialLink {
+public:
+    explicit CSessionLink(CDemoDevices& owner)
+        : m_owner(owner), m_sim(owner.m_simPorts, owner.m_bus->Seed()) {
+        m_owner.m_sessionLinks.push_back(this);
+    }
+    ~CSessionLink() override {
+        auto& links = m_owner.m_sessionLinks;
+        links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    }
+    bool Open(const std::string& port, std::string& error) override {
+        CSerialLink& link = m_owner.m_simPorts.Find(port) ? static_cast<CSerialLink&>(m_sim)
+                                                          : static_cast<CSerialLink&>(m_serial);
+        if (!link.Open(port, error)) {
+            return false;
+        }
+        m_pActive = &link;
+        if (m_pActive == &m_sim && !m_owner.m_sessionPump.isActive()) {
+            m_owner.m_sessionPump.start();
+        }
+        return true;
+    }
+    bool Close(std::string& error) override {
+        CSerialLink* link = m_pActive;
+        m_pActive = nullptr;
+        return link ? link->Close(error) : true;
+    }
+    bool IsOpen() const override { return m_pActive && m_pActive->IsOpen(); }
+    std::string CurrentPort() const override {
+        return m_pActive ? m_pActive->CurrentPort() : std::string();
+    }
+    bool Write(const uint8_t* data, size_t n, std::string& error) override {
+        if (!m_pActive) {
+            error = "port not open";
+            return false;
+        }
+        return m_pActive->Write(data, n, error);
+    }
+    void SetListener(CSerialLinkListener* listener) override {
+        m_sim.SetListener(listener);
+        m_serial.SetListener(listener);
+    }
+    // True while it is open on a simulated port.
+    bool Pump() {
+        if (m_pActive != &m_sim || !m_sim.IsOpen()) {
+            return false;
+        }
+        m_sim.Pump();
+        return m_sim.IsOpen();
+    }
+
+private:
+    CDemoDevices& m_owner;
+    CSimSerialLink m_sim;
+    CMSComm m_serial;
+    CSerialLink* m_pActive = nullptr;
+};
+
 CDemoDevices::CDemoDevices(std::unique_ptr<CSimBus> bus, CSimClock* clock, QObject* parent)
     : QObject(parent),
       m_bus(std::move(bus)),
@@ -98,6 +159,72 @@ CDemoDevices::CDemoDevices(std::unique_ptr<CSimBus> bus, CSimClock* clock, QObje
     m_pump.setTimerType(Qt::PreciseTimer);
     m_pump.setSingleShot(true);
     connect(&m_pump, &QTimer::timeout, this, [this] { Pump(); });
+    m_sessionPump.setTimerType(Qt::PreciseTimer);
+    m_sessionPump.setInterval(kPumpIntervalMs);
+    connect(&m_sessionPump, &QTimer::timeout, this, [this] { PumpSessionLinks(); });
+}
+
+void CDemoDevices::AddSeparatePorts(std::vector<std::unique_ptr<CSimBus>> buses,
+                                    const std::vector<uint8_t>& types) {
+    for (size_t k = 0; k < buses.size() && k < types.size(); ++k) {
+        std::unique_ptr<CSimBus>& bus = buses[k];
+        bus->SetRecording(false);
+        char name[16];
+        std::snprintf(name, sizeof name, "%s-%02X", kSimPortName, static_cast<unsigned>(types[k]));
+        m_simPorts.AddPort(name, *bus);
+        m_separate.push_back(std::move(bus));
+        m_separateTypes.push_back(types[k]);
+    }
+}
+
+bool CDemoDevices::PullSeparateCable(uint8_t type, int backAfterMs) {
+    for (size_t k = 0; k < m_separate.size(); ++k) {
+        if (m_separateTypes[k] != type || m_separate[k]->IsDisconnected()) {
+            continue;
+        }
+        m_separate[k]->AdvanceTo(m_pClock->NowNs());
+        m_separate[k]->Unplug();
+        const uint64_t seed = m_separate[k]->Seed();
+        QTimer::singleShot(backAfterMs, this, [this, type, seed] {
+            auto bus = std::make_unique<CSimBus>(seed);
+            bus->AddSensor(type);
+            bus->AdvanceTo(m_pClock->NowNs());
+            bus->SetRecording(false);
+            char name[24];
+            std::snprintf(name, sizeof name, "%s-%02X%d", kSimPortName, static_cast<unsigned>(type),
+                          ++m_nSeparatePlugs);
+            m_simPorts.AddPort(name, *bus);
+            m_separate.push_back(std::move(bus));
+            m_separateTypes.push_back(type);
+        });
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<CSerialLink> CDemoDevices::NewSessionLink() {
+    return std::make_unique<CSessionLink>(*this);
+}
+
+void CDemoDevices::PumpSessionLinks() {
+    // The separate buses follow the clock whether or not a link reads them, as sensors do.
+    const uint64_t now = m_pClock->NowNs();
+    const int64_t cpu = ThreadCpuNs();
+    for (auto& bus : m_separate) {
+        bus->AdvanceTo(now);
+    }
+    m_nBusCpuNs += ThreadCpuNs() - cpu;
+    bool any = false;
+    // A pump may close a link and its owner may then delete it: walk a copy.
+    const std::vector<CSessionLink*> links = m_sessionLinks;
+    for (CSessionLink* link : links) {
+        if (std::find(m_sessionLinks.begin(), m_sessionLinks.end(), link) != m_sessionLinks.end()) {
+            any = link->Pump() || any;
+        }
+    }
+    if (!any) {
+        m_sessionPump.stop();
+    }
 }
 
 void CDemoDevices::PullCable(int backAfterMs) {

@@ -29,6 +29,8 @@ public:
     // For measuring the window at work: called with the steady-clock time (ns) at which a
     // receive event was handed to the panel, on real ports and simulated ones alike.
     virtual void SetDeliveryObserver(std::function<void(int64_t)> observer) = 0;
+    // A serial link of its own for one sensor of a live session, beside the panel's.
+    virtual std::unique_ptr<CSerialLink> NewSessionLink() = 0;
 };
 
 // Real sensors only.
@@ -40,6 +42,7 @@ public:
     void SetDeliveryObserver(std::function<void(int64_t)> observer) override {
         m_link.SetArrivalObserver(std::move(observer));
     }
+    std::unique_ptr<CSerialLink> NewSessionLink() override { return std::make_unique<CMSComm>(); }
 
 private:
     CSystemPortList m_ports;
@@ -94,8 +97,21 @@ public:
     // How long the pump will sleep from now (-1: not armed).
     int PumpDueInMs() const { return m_pump.isActive() ? m_pump.remainingTime() : -1; }
 
+    // Each sensor on a simulated port of its own as well ("SIM-CE", ...), one bus each and one
+    // subject driving all, as separate USB bridges are: what a live session measures.
+    void AddSeparatePorts(std::vector<std::unique_ptr<CSimBus>> buses,
+                          const std::vector<uint8_t>& types);
+    std::unique_ptr<CSerialLink> NewSessionLink() override;
+    // Pulls the cable of the sensor of `type` on its own port; `backAfterMs` later the same
+    // sensor (same device number) is plugged in again on the next name ("SIM-CA2", ...). False
+    // when no separate port has that sensor.
+    bool PullSeparateCable(uint8_t type, int backAfterMs = kReplugMs);
+
 private:
     class CRoutingLink;
+    class CSessionLink;
+    friend class CSessionLink;
+    void PumpSessionLinks();
 
     void PlugBack();
     // Arms the pump for the bus's next arrival, unless it is armed for sooner.
@@ -117,6 +133,11 @@ private:
     QTimer m_pump;
     std::function<void(int64_t)> m_onDelivered;
     int64_t m_nBusCpuNs = 0;
+    std::vector<std::unique_ptr<CSimBus>> m_separate;
+    std::vector<uint8_t> m_separateTypes;  // the sensor on each
+    int m_nSeparatePlugs = 1;
+    std::vector<CSessionLink*> m_sessionLinks;  // alive, pumped while open
+    QTimer m_sessionPump;
 };
 
 }  // namespace somatrix

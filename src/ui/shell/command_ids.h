@@ -35,6 +35,7 @@ inline constexpr int kExercise = 32842;       // demo mode: the subject's heart 
 inline constexpr int kRest = 32843;           // demo mode: back to the resting rate
 inline constexpr int kClassData = 32844;      // "班级数据…": where the station publishes
 inline constexpr int kClassBoard = 32845;     // "班级看板": the teacher's view of the class
+inline constexpr int kMultiChannel = 32846;   // "多通道测量…": a live session of several sensors
 inline constexpr int kViewToolbar = 59392;
 inline constexpr int kViewStatusBar = 59393;
 inline constexpr int kCustomize = 126;
@@ -53,7 +54,8 @@ inline constexpr int kToolPauseRecord = 19006;
 inline constexpr int kToolStopRecord = 19007;
 // Added by this program: starts and stops the waveform recording (32813 and 32815).
 inline constexpr int kToolRecordWave = 19008;
-inline constexpr int kToolLast = kToolRecordWave;
+inline constexpr int kToolMultiChannel = 19009;  // "多通道测量…" (32846)
+inline constexpr int kToolLast = kToolMultiChannel;
 
 // Edit commands of the accelerator table (no handler of their own).
 inline constexpr int kUndo = 57643;

@@ -11,6 +11,7 @@
 #include "ui/monitor/dlg_oper.h"
 #include "ui/monitor/info_scree_wnd.h"
 #include "ui/monitor/somatrix_view.h"
+#include "ui/session/session_window.h"
 #include "ui/shell/command_ids.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/window_stats.h"
@@ -19,7 +20,7 @@ namespace somatrix {
 
 CDemoDriver::CDemoDriver(CMainFrame& frame, const CDemoScript& script, CDeviceAccess& devices,
                          QObject* parent)
-    : QObject(parent), m_frame(frame), m_script(script) {
+    : QObject(parent), m_frame(frame), m_script(script), m_devices(devices) {
     if (m_script.m_bStats && m_frame.View()) {
         m_pStats = std::make_unique<CWindowStats>(m_frame.View()->LivePlot(),
                                                   m_frame.Panel()->InfoPanel(), devices);
@@ -29,6 +30,10 @@ CDemoDriver::CDemoDriver(CMainFrame& frame, const CDemoScript& script, CDeviceAc
 CDemoDriver::~CDemoDriver() = default;
 
 void CDemoDriver::Start() {
+    if (!m_script.m_sessionTypes.empty()) {
+        QTimer::singleShot(kSettleMs, this, [this] { StartSession(); });
+        return;
+    }
     CDlgOper* panel = m_frame.Panel();
     if (m_script.m_nMeasureType >= 0 && panel) {
         connect(panel, &CDlgOper::ScanningChanged, this, [this](bool scanning) {
@@ -114,7 +119,8 @@ void CDemoDriver::PullCable() {
 
 void CDemoDriver::Finish() {
     if (!m_script.m_strScreenshot.isEmpty()) {
-        if (m_frame.grab().save(m_script.m_strScreenshot)) {
+        QWidget* shown = m_pSession ? static_cast<QWidget*>(m_pSession) : &m_frame;
+        if (shown->grab().save(m_script.m_strScreenshot)) {
             std::printf("%s\n", m_script.m_strScreenshot.toLocal8Bit().data());
             std::fflush(stdout);
         } else {
@@ -125,6 +131,13 @@ void CDemoDriver::Finish() {
     if (m_pStats) {
         std::fputs(m_pStats->Report().c_str(), stdout);
         std::fflush(stdout);
+    }
+    if (m_bSessionMeasuring) {
+        std::fputs(SessionReport().c_str(), stdout);
+        std::fflush(stdout);
+    }
+    if (m_pSession) {
+        m_pSession->close();
     }
     m_frame.close();
 }

@@ -6,12 +6,15 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <memory>
+#include <vector>
 
 namespace somatrix {
 
 class CDeviceAccess;
 class CMainFrame;
+class CSessionWindow;
 class CWindowStats;
 
 struct CDemoScript {
@@ -24,6 +27,9 @@ struct CDemoScript {
     // Pulls the simulated cable this long after Start; -1 never. The time until the measurement
     // runs again is printed.
     int m_nUnplugAfterMs = -1;
+    // Opens "多通道测量…", ticks these sensors (type codes) on their own simulated ports and
+    // starts the live session (--channels); the quit time and the statistics then count from its start.
+    std::vector<int> m_sessionTypes;
 };
 
 class CDemoDriver : public QObject {
@@ -40,6 +46,11 @@ private:
     void OnScanFinished();
     void PullCable();
     void Finish();
+    // The live session (demo_session_driver.cpp).
+    void StartSession();
+    void OnSessionScanFinished();
+    void BeginSessionStats();
+    std::string SessionReport() const;
 
     // Samples arrive for this long before the statistics start, so start-up is not counted.
     static constexpr int kWarmUpMs = 2000;
@@ -48,6 +59,10 @@ private:
     CMainFrame& m_frame;
     CDemoScript m_script;
     std::unique_ptr<CWindowStats> m_pStats;
+    CDeviceAccess& m_devices;
+    CSessionWindow* m_pSession = nullptr;
+    bool m_bSessionMeasuring = false;
+    int64_t m_nSessionCpuNs = 0, m_nSessionBusNs = 0, m_nSessionWallNs = 0;
 };
 
 }  // namespace somatrix

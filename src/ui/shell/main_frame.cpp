@@ -14,7 +14,7 @@
 namespace somatrix {
 
 CMainFrame::CMainFrame(CDeviceAccess& devices, const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), m_strProgramFolder(programFolder) {
+    : QMainWindow(parent), m_pDevices(&devices), m_strProgramFolder(programFolder) {
     // The stored look is applied (and stored again) before anything is shown.
     const int look = LoadApplicationLook();
     ApplyApplicationLook(look);
@@ -26,6 +26,7 @@ CMainFrame::CMainFrame(CDeviceAccess& devices, const QString& programFolder, QWi
 
     BuildFileMenu();
     BuildViewMenu();
+    AddSessionItem(m_pViewMenu);
     AddReconnectItem(m_pViewMenu);
     BuildDemoMenu(devices);
     BuildHelpMenu();

@@ -107,6 +107,10 @@ protected:
     // Repairs the recordings cut short in the Data folder and says so in the status bar.
     void RepairDataFolder();
 
+    // "多通道测量…" and its channels window (main_frame_session.cpp).
+    void AddSessionItem(QMenu* menu);
+    void OpenSessionChoice();
+
     // Through a pulled cable (main_frame_link.cpp).
     void AddReconnectItem(QMenu* menu);
     void BuildDemoMenu(CDeviceAccess& devices);
@@ -129,6 +133,7 @@ public:
 
 private:
     CSomatrixView* m_pView = nullptr;
+    CDeviceAccess* m_pDevices = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QMenu* m_pViewMenu = nullptr;
     QMenu* m_pHelpMenu = nullptr;

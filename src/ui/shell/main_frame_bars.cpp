@@ -168,6 +168,9 @@ void CMainFrame::OnToolCommand(int id) {
         case ids::kToolStartRecord:
             OnStartRecord();
             break;
+        case ids::kToolMultiChannel:
+            ExecuteCommand(ids::kMultiChannel);
+            break;
         case ids::kToolStopRecord:
             OnStopRecord();
             break;

@@ -7,10 +7,11 @@ namespace somatrix::texts {
 
 // Toolbar captions and tool tips, ids 19000..19008 in order. The three record buttons of the
 // raw log say what that log is; "录制波形" is the waveform recording.
-inline constexpr const char* kToolCaptions[9] = {"界面切换", "安装驱动", "扫描设备",
-                                                 "技术文件", "在线购买", "开始录存",
-                                                 "暂停录存", "停止录存", "录制波形"};
-inline constexpr const char* kToolTips[9] = {
+inline constexpr const char* kToolCaptions[10] = {"界面切换", "安装驱动", "扫描设备",
+                                                  "技术文件", "在线购买", "开始录存",
+                                                  "暂停录存", "停止录存", "录制波形",
+                                                  "多通道"};
+inline constexpr const char* kToolTips[10] = {
     "界面切换",
     "安装驱动",
     "扫描设备",
@@ -19,7 +20,8 @@ inline constexpr const char* kToolTips[9] = {
     "开始录存原始数据：收到的每批字节以十六进制文本写入 Data 文件夹的 .txt 文件",
     "暂停或继续录存原始数据",
     "停止录存原始数据",
-    "开始或停止录制波形（EDF+ 文件，写入 Data 文件夹，可在回放模式中打开）"};
+    "开始或停止录制波形（EDF+ 文件，写入 Data 文件夹，可在回放模式中打开）",
+    "多通道测量：两到四个传感器同时测量，共用一条时间轴"};
 inline constexpr const char* kMeasureBeforeRecording = "请先开始测量，再录制波形";
 
 // View menu.

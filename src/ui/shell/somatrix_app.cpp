@@ -3,10 +3,12 @@
 #include <QLibraryInfo>
 #include <QSettings>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/program_folder.h"
 #include "protocol/catalogue.h"
+#include "protocol/frame.h"
 #include "sim_options.h"
 #include "ui/monitor/device_access.h"
 #include "ui/monitor/somatrix_view.h"
@@ -67,6 +69,8 @@ QString StartUsage() {
                "                      after Start, or at once when the sensor is not found)\n"
                "  --unplug-after S    pull the simulated cable S seconds after Start; the sensors\n"
                "                      come back 3 s later on the next port name (SIM2, ...)\n"
+               "  --channels TT,TT    open 多通道测量…, tick these sensors (one to four, each on\n"
+               "                      its own simulated port) and start the live channels\n"
                "  --record-edf        with --measure: record the waveform into the Data folder "
                "(EDF+)\n"
                "  --class-board       open the class board (View menu) with the window\n"
@@ -92,6 +96,21 @@ bool ParseStartOptions(const QStringList& args, CStartOptions& options, QString&
             options.m_script.m_bRecordEdf = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             options.m_bHelp = true;
+        } else if (arg == QLatin1String("--channels")) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("missing value after %1").arg(arg);
+                return false;
+            }
+            const QStringList codes = args[++i].split(QLatin1Char(','));
+            for (const QString& code : codes) {
+                bool ok = false;
+                const int type = code.toInt(&ok, 16);
+                if (!ok || type <= 0 || type > 0xFF || codes.size() > 4) {
+                    error = QStringLiteral("bad value for --channels: %1").arg(args[i]);
+                    return false;
+                }
+                options.m_script.m_sessionTypes.push_back(type);
+            }
         } else if (arg == QLatin1String("--measure") || arg == QLatin1String("--screenshot") ||
                    arg == QLatin1String("--quit-after") || arg == QLatin1String("--unplug-after")) {
             if (i + 1 >= args.size()) {
@@ -207,6 +226,14 @@ bool CSomatrixApp::CreateDevices() {
     }
     auto demo = std::make_unique<CDemoDevices>(BuildSimBus(sim));
     demo->SetBusFactory([sim] { return BuildSimBus(sim); });
+    // Each sensor on a port of its own too, for a live session: those named with --sensors,
+    // else the four of the two-signal lessons (ECG, pulse, heart sound, respiration).
+    CSimOptions separate = sim;
+    if (std::find(m_options.m_simArgs.begin(), m_options.m_simArgs.end(), "--sensors") ==
+        m_options.m_simArgs.end()) {
+        separate.m_types = {type::kEcg, type::kPulse, type::kHeartSound, type::kRespiration};
+    }
+    demo->AddSeparatePorts(BuildSeparateBuses(separate), separate.m_types);
     m_pDevices = std::move(demo);
     return true;
 }
