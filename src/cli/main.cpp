@@ -22,7 +22,7 @@ constexpr char kUsage[] =
     "       somatrix-cli timing FILE [--from S] [--to S] [--signal N --as ecg|pulse|sound|resp]...\n"
 #ifdef SOMATRIX_WITH_REPORT
     "       somatrix-cli report FILE -o OUT.pdf [--signal N] [--as ecg|pulse] [--name N]\n"
-    "                           [--class C] [--date D]\n"
+    "                           [--class C] [--date D] [--lesson TEMPLATE.txt]\n"
 #endif
 #ifdef SOMATRIX_WITH_PLATFORM
     "       somatrix-cli scan [--port NAME]... [--slow] [--all]\n"
