@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,14 @@ QString Described(QWidget* root, const QString& name) {
     return QStringLiteral("<none named %1>").arg(name);
 }
 
+// The number that follows `name` in `text` and is followed by " ms"; NaN when none does.
+double Figure(const QString& text, const QString& name) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("(\\d+\\.\\d) ms"))
+            .match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : NAN;
+}
+
 }  // namespace
 
 class LessonWorksheetTest : public QObject {
@@ -61,9 +70,14 @@ private slots:
         disp.LoadWaveFile(path);
         QTRY_VERIFY(!disp.Analysing());
         CWaveDataWnd* wave = disp.WaveWnd();
-        // The strip shows the range of the transit times in view: 170 to 200 ms.
+        // The strip shows the range of the transit times in view, 170 to 200 ms, rounded
+        // outwards to whole milliseconds.
         const QString strip = Described(wave, QStringLiteral("逐搏时间曲线"));
-        QVERIFY2(strip == QStringLiteral("脉搏传导时间 170–200 ms"), qPrintable(strip));
+        const QRegularExpressionMatch range =
+            QRegularExpression(QStringLiteral("^脉搏传导时间 (\\d+)–(\\d+) ms$")).match(strip);
+        QVERIFY2(range.hasMatch(), qPrintable(strip));
+        QVERIFY(std::abs(range.captured(1).toInt() - 170) <= 1);
+        QVERIFY(std::abs(range.captured(2).toInt() - 200) <= 1);
 
         // A selection by mouse: its transit times' mean and SD as the truth has them.
         Mouse(wave, QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);
@@ -88,12 +102,13 @@ private slots:
                 squares += (b.m_fPttMs - mean) * (b.m_fPttMs - mean);
             }
         }
-        const QString meanText = QString::number(mean, 'f', 1);
+        // The tangents meet within a twentieth of a millisecond of each foot: the figures shown
+        // to a tenth may round the other way.
         const QString shown = Described(disp.InfoBar(), QStringLiteral("选取统计"));
-        QVERIFY2(shown.contains(QStringLiteral("脉搏传导时间 %1 ms").arg(meanText)),
+        QVERIFY2(std::fabs(Figure(shown, QStringLiteral("脉搏传导时间 ")) - mean) <= 0.11,
                  qPrintable(shown));
-        QVERIFY(shown.contains(QStringLiteral("脉搏传导时间SD %1 ms")
-                                   .arg(std::sqrt(squares / (n - 1)), 0, 'f', 1)));
+        QVERIFY(std::fabs(Figure(shown, QStringLiteral("脉搏传导时间SD ")) -
+                          std::sqrt(squares / (n - 1))) <= 0.11);
 
         // The worksheet with a lesson picked from the choice.
         const QString lessonPath = dir.filePath(QStringLiteral("ptt.txt"));
@@ -128,7 +143,7 @@ private slots:
                                     .normalized(QString::NormalizationForm_KC);
         QVERIFY2(printed.contains(QStringLiteral("运动前后的脉搏传导时间")), qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("1. 运动后脉搏传导时间怎样变化?")));
-        QVERIFY(printed.contains(QStringLiteral("脉搏传导时间 %1 ms").arg(meanText)));
+        QVERIFY(std::fabs(Figure(printed, QStringLiteral("脉搏传导时间 ")) - mean) <= 0.11);
     }
 };
 
