@@ -34,7 +34,12 @@ std::vector<std::string> FindLessonFiles(const std::string& dataFolder,
     }
     const QDir& from = data.exists() ? data : shipped;
     std::vector<std::string> files;
+    // A folder of thousands of files is no lesson collection: the choice lists the first ones.
+    constexpr size_t kMostLessons = 200;
     for (const QString& name : TemplatesIn(from)) {
+        if (files.size() == kMostLessons) {
+            break;
+        }
         files.push_back(QDir::toNativeSeparators(from.absoluteFilePath(name)).toStdString());
     }
     return files;

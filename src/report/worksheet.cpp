@@ -318,6 +318,9 @@ int DrawMarkers(QPainter& p, int top, const CWorksheetRecording& r, int maxRows)
     return y - top;
 }
 
+// The comparison's rows, a little tighter than the markers' so that all fit under them.
+constexpr int kCompareRowHeight = 40;
+
 // Whether the comparison's timing rows are delays to the first heart sound.
 bool FirstSound(const CWorksheetRecording& a, const CWorksheetRecording& b) {
     const ETimingKind kind = a.m_stats.m_nTimingKind != ETimingKind::kNone
@@ -336,11 +339,11 @@ void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
         p.setFont(Font(32, bold));
         int x = 0;
         for (int i = 0; i < 4; ++i) {
-            p.drawText(QRect(x + 14, y, widths[i] - 28, 44),
+            p.drawText(QRect(x + 14, y, widths[i] - 28, kCompareRowHeight),
                        (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, cells[i]);
             x += widths[i];
         }
-        p.drawLine(0, y + 44, kWidth, y + 44);
+        p.drawLine(0, y + kCompareRowHeight, kWidth, y + kCompareRowHeight);
     };
     int y = top + 60;
     p.drawLine(0, y, kWidth, y);
@@ -351,7 +354,7 @@ void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
     const auto lines = CompareRecordings(a.m_stats, b.m_stats);
     const int d = review::ValueDecimals(a.m_dScale, a.m_dOffset);
     for (const CCompareLine& line : lines) {
-        y += 44;
+        y += kCompareRowHeight;
         const int row_ = int(line.m_row);
         const int decimals = row_ == 0 ? 2 : row_ == 6 || row_ == 7 ? d + 1 : 1;
         row(y,
@@ -384,7 +387,7 @@ void PaintPage(QPainter& p, int height, const CWorksheetFields& fields,
     if (const int used = DrawLinkQuality(p, y, r); used > 0) {
         y += used + 20;
     }
-    const int markerRows = compareWith != nullptr ? 2 : 12;
+    const int markerRows = compareWith != nullptr ? 1 : 12;
     y += DrawMarkers(p, y, r, markerRows) + 30;
     if (compareWith != nullptr) {
         DrawComparison(p, y, *compareWith, r);

@@ -64,9 +64,9 @@ void CSelectionStatsPanel::SetStats(const CSelectionStats& stats, bool ofSelecti
     if (stats.m_nTimingKind != ETimingKind::kNone) {
         const bool firstSound = stats.m_nTimingKind == ETimingKind::kFirstSound;
         items.append({StatTimingMean(firstSound),
-                      FormatNumber(stats.m_timing.m_fMeanMs, 1) + QLatin1Char(' ') + UnitMs(), 0});
+                      FormatNumber(stats.m_timing.m_fMeanMs, 1) + QLatin1Char(' ') + UnitMs(), 2});
         items.append({StatTimingSd(firstSound),
-                      FormatNumber(stats.m_timing.m_fSdMs, 1) + QLatin1Char(' ') + UnitMs(), 0});
+                      FormatNumber(stats.m_timing.m_fSdMs, 1) + QLatin1Char(' ') + UnitMs(), 2});
     }
     QStringList copy;
     QStringList rows[4];
