@@ -26,8 +26,7 @@ std::vector<double> RPeaks(const CReviewSource& source, size_t k, const CTimeGap
     }
     const std::vector<int64_t> found = DetectBeatsBetweenGaps(
         static_cast<int64_t>(ecg.m_samples.size()), ecg.m_gaps, ecg.m_fRate, EBeatSource::Ecg,
-        [&](int64_t i) { return ecg.m_fOffset + ecg.m_fScale * ecg.m_samples[size_t(i)]; },
-        onward);
+        [&](int64_t i) { return ecg.m_fOffset + ecg.m_fScale * ecg.m_samples[size_t(i)]; }, onward);
     std::vector<double> peaks;
     peaks.reserve(found.size());
     for (int64_t b : found) {
@@ -74,15 +73,16 @@ CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoi
         timing.m_delays = HeartSoundTimes(peaks, axis).m_first;
     }
     // Beats inside the ECG's own gaps are no beats.
-    std::erase_if(timing.m_delays, [&](const CBeatDelay& d) { return InGap(timing.m_gaps, d.m_fBeatSec); });
+    std::erase_if(timing.m_delays,
+                  [&](const CBeatDelay& d) { return InGap(timing.m_gaps, d.m_fBeatSec); });
     return timing;
 }
 
 std::vector<CBeatDelay> DelaysWithin(const std::vector<CBeatDelay>& delays, double fromSec,
                                      double toSec) {
-    const auto first = std::lower_bound(
-        delays.begin(), delays.end(), fromSec,
-        [](const CBeatDelay& d, double t) { return d.m_fBeatSec < t; });
+    const auto first =
+        std::lower_bound(delays.begin(), delays.end(), fromSec,
+                         [](const CBeatDelay& d, double t) { return d.m_fBeatSec < t; });
     const auto last = std::lower_bound(
         first, delays.end(), toSec, [](const CBeatDelay& d, double t) { return d.m_fBeatSec < t; });
     return {first, last};
@@ -106,8 +106,8 @@ std::vector<CRatePoint> TimingPoints(const CRecordingTiming& timing, double samp
             joined = d.m_fBeatSec - before <= kLongestBeatSec &&
                      !CrossesGap(timing.m_gaps, before, d.m_fBeatSec);
         }
-        points.push_back({std::llround(d.m_fBeatSec * sampleRate), static_cast<float>(d.m_fMs),
-                          joined});
+        points.push_back(
+            {std::llround(d.m_fBeatSec * sampleRate), static_cast<float>(d.m_fMs), joined});
     }
     return points;
 }

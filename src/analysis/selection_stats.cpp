@@ -67,8 +67,8 @@ CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRange
         }
     }
     stats.m_range = bGap ? ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd,
-                                             input.m_dSampleRate, input.m_dScale,
-                                             input.m_dOffset, input.m_pGaps)
+                                             input.m_dSampleRate, input.m_dScale, input.m_dOffset,
+                                             input.m_pGaps)
                          : sums.Stats(input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
                                       input.m_dScale, input.m_dOffset);
     AddTiming(input, stats);

@@ -25,8 +25,8 @@ std::string GetLessonFolder() {
 std::vector<std::string> FindLessonFiles(const std::string& dataFolder,
                                          const std::string& shippedFolder) {
     const QDir data(QString::fromStdString(dataFolder.empty() ? GetLessonFolder() : dataFolder));
-    const QDir shipped(QString::fromStdString(
-        shippedFolder.empty() ? GetProgramFolder() + "Lessons" : shippedFolder));
+    const QDir shipped(QString::fromStdString(shippedFolder.empty() ? GetProgramFolder() + "Lessons"
+                                                                    : shippedFolder));
     if (!data.exists() && QDir().mkpath(data.absolutePath())) {
         for (const QString& name : TemplatesIn(shipped)) {
             QFile::copy(shipped.filePath(name), data.filePath(name));

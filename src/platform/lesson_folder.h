@@ -13,9 +13,9 @@ namespace somatrix {
 // "<Data folder>/Lessons" (see GetLogFolder).
 std::string GetLessonFolder();
 
-// The templates to choose from (the first 200), sorted by file name: the Data folder's (made and filled with the
-// shipped examples when missing), or the shipped examples when it cannot be made. `dataFolder`
-// and `shippedFolder` default to GetLessonFolder() and "<program folder>Lessons".
+// The templates to choose from (the first 200), sorted by file name: the Data folder's (made and
+// filled with the shipped examples when missing), or the shipped examples when it cannot be made.
+// `dataFolder` and `shippedFolder` default to GetLessonFolder() and "<program folder>Lessons".
 std::vector<std::string> FindLessonFiles(const std::string& dataFolder = {},
                                          const std::string& shippedFolder = {});
 

@@ -254,7 +254,6 @@ int DrawLinkQuality(QPainter& p, int top, const CWorksheetRecording& r) {
     return 50;
 }
 
-
 // Returns the height used.
 int DrawStats(QPainter& p, int top, const CWorksheetRecording& r) {
     const CSelectionStats& s = r.m_stats;
@@ -358,7 +357,8 @@ void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
         const int row_ = int(line.m_row);
         const int decimals = row_ == 0 ? 2 : row_ == 6 || row_ == 7 ? d + 1 : 1;
         row(y,
-            {report::CompareRowName(row_, FirstSound(a, b)), review::FormatNumber(line.m_dFirst, decimals),
+            {report::CompareRowName(row_, FirstSound(a, b)),
+             review::FormatNumber(line.m_dFirst, decimals),
              review::FormatNumber(line.m_dSecond, decimals),
              review::FormatNumber(line.m_dDifference, decimals)},
             false);

@@ -77,8 +77,8 @@ void PaintWavePanel(QPainter& painter, const QRect& plot, const CWorksheetRecord
 // signals, starting on the device's current page; with a lesson, its questions follow. Returns
 // the number of pages.
 int PaintWorksheet(QPagedPaintDevice& device, const CWorksheetFields& fields,
-                    const std::vector<const CWorksheetRecording*>& recordings,
-                    const CLessonTemplate* lesson = nullptr);
+                   const std::vector<const CWorksheetRecording*>& recordings,
+                   const CLessonTemplate* lesson = nullptr);
 // Writes the worksheet as an A4 PDF; false with a reason when the file cannot be written.
 // `pages` (when given) gets the number of pages.
 bool WriteWorksheetPdf(const QString& path, const CWorksheetFields& fields,

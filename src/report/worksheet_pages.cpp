@@ -52,23 +52,22 @@ QString FiguresOf(const CWorksheetRecording& r, int index) {
                                                     : QFileInfo(r.m_strName).fileName());
     line += report::LessonBeats().arg(s.m_nBeats).arg(Number(s.m_dHrMean, 1, QString()));
     if (s.m_nTimingKind != ETimingKind::kNone) {
-        line += report::LessonTiming().arg(TimingName(s.m_nTimingKind),
-                                           Number(s.m_timing.m_fMeanMs, 1, QString()),
-                                           Number(s.m_timing.m_fSdMs, 1, QString()),
-                                           QString::number(s.m_timing.m_nBeats));
+        line += report::LessonTiming().arg(
+            TimingName(s.m_nTimingKind), Number(s.m_timing.m_fMeanMs, 1, QString()),
+            Number(s.m_timing.m_fSdMs, 1, QString()), QString::number(s.m_timing.m_nBeats));
     }
     return line;
 }
 
 // Lays the lesson out from the top of its first page: painted when `device` is given, else
 // only counted. Returns the number of pages.
-int LayOutLesson(QPainter& p, QPagedPaintDevice* device, int height,
-                 const CWorksheetFields& fields, const CLessonTemplate& lesson,
+int LayOutLesson(QPainter& p, QPagedPaintDevice* device, int height, const CWorksheetFields& fields,
+                 const CLessonTemplate& lesson,
                  const std::vector<const CWorksheetRecording*>& recordings, int pagesBefore,
                  int pages) {
     const bool paint = device != nullptr;
-    const QString title = lesson.m_strTitle.empty() ? report::Title()
-                                                    : QString::fromStdString(lesson.m_strTitle);
+    const QString title =
+        lesson.m_strTitle.empty() ? report::Title() : QString::fromStdString(lesson.m_strTitle);
     int page = 1;
     if (paint) {
         if (pagesBefore > 0) {
@@ -174,28 +173,27 @@ void PaintLanesPage(QPainter& p, int height, const CWorksheetFields& fields,
     DrawHeader(p, fields, title);
     p.setFont(Font(38));
     p.drawText(QRect(0, 210, kWidth, 60), Qt::AlignLeft | Qt::AlignVCenter,
-               report::RecordingField() + QStringLiteral("：") +
-                   QFileInfo(r.m_strName).fileName());
+               report::RecordingField() + QStringLiteral("：") + QFileInfo(r.m_strName).fileName());
     p.setPen(QPen(kInk, 3));
     p.drawLine(0, kHeaderBottom, kWidth, kHeaderBottom);
     const double rate = r.m_dSampleRate > 0.0 ? r.m_dSampleRate : 1.0;
     const double t0 = double(r.m_nZoomStart) / rate;
     const double t1 = std::max(double(r.m_nZoomEnd) / rate, t0 + 1e-3);
     int y = kHeaderBottom + 20;
-    y += Caption(p, y,
-                 report::LanesCaption().arg(review::FormatNumber(t0, 2),
-                                            review::FormatNumber(t1, 2)));
+    y += Caption(
+        p, y, report::LanesCaption().arg(review::FormatNumber(t0, 2), review::FormatNumber(t1, 2)));
     // Four lanes fit with the table; more share the same room.
     const int lanes = int(r.m_lanes.size());
-    const int laneHeight = lanes <= 4 ? kLaneHeight : (4 * (kLaneHeight + kLaneGap)) / lanes - kLaneGap;
+    const int laneHeight =
+        lanes <= 4 ? kLaneHeight : (4 * (kLaneHeight + kLaneGap)) / lanes - kLaneGap;
     for (const CWorksheetRecording& lane : r.m_lanes) {
         p.setPen(kInk);
         p.setFont(Font(32, true));
-        p.drawText(QRect(kRulerWidth, y, kWidth - kRulerWidth, 40),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   lane.m_strName + (lane.m_strUnit.isEmpty()
-                                         ? QString()
-                                         : QStringLiteral("（") + lane.m_strUnit + QStringLiteral("）")));
+        p.drawText(
+            QRect(kRulerWidth, y, kWidth - kRulerWidth, 40), Qt::AlignLeft | Qt::AlignVCenter,
+            lane.m_strName + (lane.m_strUnit.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("（") + lane.m_strUnit + QStringLiteral("）")));
         const QRect plot(kRulerWidth, y + 40, kWidth - kRulerWidth, laneHeight - 40);
         PaintWavePanel(p, plot, lane, t0, t1, 26);
         y += laneHeight + kLaneGap;
@@ -237,9 +235,9 @@ void PaintLanesPage(QPainter& p, int height, const CWorksheetFields& fields,
     y += (1 + std::min(shown, kTimingRowsPerColumn)) * kRowHeight + 10;
     p.setPen(kInk);
     p.setFont(Font(34));
-    QString summary = report::TimingSummary().arg(Number(s.m_timing.m_fMeanMs, 1, QStringLiteral("ms")),
-                                                  Number(s.m_timing.m_fSdMs, 1, QStringLiteral("ms")),
-                                                  QString::number(s.m_timing.m_nBeats));
+    QString summary = report::TimingSummary().arg(
+        Number(s.m_timing.m_fMeanMs, 1, QStringLiteral("ms")),
+        Number(s.m_timing.m_fSdMs, 1, QStringLiteral("ms")), QString::number(s.m_timing.m_nBeats));
     if (int(r.m_timing.size()) > shown) {
         summary += QStringLiteral("    ") + report::MoreBeats().arg(int(r.m_timing.size()) - shown);
     }

@@ -29,9 +29,9 @@ TEST_F(CReportCliTest, WritesOnePagePdfWithoutDisplayAndRefusesBadInput) {
     // A lesson adds its page of questions; a template that is no lesson is refused.
     const std::string lesson = Path("lesson.txt");
     std::ofstream(lesson) << "标题: 心率\n问题: 安静时心率是多少？\n";
-    const CRun withLesson = RunCli(std::string("report ") + SOMATRIX_TEST_DATA +
-                                   "/sim_review_3min.dat -o " + Path("lesson.pdf") +
-                                   " --lesson " + lesson);
+    const CRun withLesson =
+        RunCli(std::string("report ") + SOMATRIX_TEST_DATA + "/sim_review_3min.dat -o " +
+               Path("lesson.pdf") + " --lesson " + lesson);
     ASSERT_EQ(withLesson.m_nStatus, 0) << withLesson.m_strErr;
     EXPECT_NE(withLesson.m_strOut.find("pages 2"), std::string::npos) << withLesson.m_strOut;
     std::ofstream(Path("empty.txt")) << "# nothing\n";

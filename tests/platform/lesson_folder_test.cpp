@@ -47,8 +47,7 @@ TEST(LessonFolder, FirstUseCopiesTheShippedExamplesAndKeepsTheTeachersEdits) {
     const std::vector<std::string> shippedOnly = FindLessonFiles(
         dir.filePath(QStringLiteral("blocked/Lessons")).toStdString(), shipped.toStdString());
     ASSERT_EQ(shippedOnly.size(), 2u);
-    EXPECT_EQ(QString::fromStdString(shippedOnly[0]),
-              QDir::toNativeSeparators(shipped + "/a.txt"));
+    EXPECT_EQ(QString::fromStdString(shippedOnly[0]), QDir::toNativeSeparators(shipped + "/a.txt"));
 }
 
 }  // namespace

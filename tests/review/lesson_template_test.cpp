@@ -68,8 +68,8 @@ TEST(LessonTemplate, HostileInputsAreBoundedOrRefused) {
     EXPECT_FALSE(LoadLessonTemplate(huge, lesson, &error));
     std::filesystem::remove(huge);
     EXPECT_FALSE(LoadLessonTemplate(dir.string(), lesson, &error));
-    EXPECT_FALSE(LoadLessonTemplate((dir / "somatrix_no_such_lesson.txt").string(), lesson,
-                                    &error));
+    EXPECT_FALSE(
+        LoadLessonTemplate((dir / "somatrix_no_such_lesson.txt").string(), lesson, &error));
 }
 
 }  // namespace

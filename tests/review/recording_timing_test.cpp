@@ -24,8 +24,9 @@ using test::WritePttRecording;
 
 TEST(RecordingTiming, PulseTransitPerBeatStripAndSelectionStatistics) {
     const std::vector<CBeat> truth = Truth();
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("somatrix_recording_timing_" + std::to_string(::getpid()) + ".edf")).string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("somatrix_recording_timing_" + std::to_string(::getpid()) + ".edf"))
+                                 .string();
     WritePttRecording(path, truth);
     CReviewSource source;
     ASSERT_EQ(LoadReviewSource(path, source).m_result, ESourceLoad::kLoaded);
@@ -39,10 +40,9 @@ TEST(RecordingTiming, PulseTransitPerBeatStripAndSelectionStatistics) {
     size_t matched = 0;
     for (const CBeat& b : truth) {
         const bool settled = b.m_fR > 2.0 && (b.m_fR < kGapFrom - 1 || b.m_fR > kGapTo + 2);
-        const auto it = std::find_if(timing.m_delays.begin(), timing.m_delays.end(),
-                                     [&](const CBeatDelay& d) {
-                                         return std::fabs(d.m_fBeatSec - b.m_fR) < 0.006;
-                                     });
+        const auto it = std::find_if(
+            timing.m_delays.begin(), timing.m_delays.end(),
+            [&](const CBeatDelay& d) { return std::fabs(d.m_fBeatSec - b.m_fR) < 0.006; });
         if (it == timing.m_delays.end()) {
             EXPECT_FALSE(settled) << "beat at " << b.m_fR << " s not timed";
             continue;

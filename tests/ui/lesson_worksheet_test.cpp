@@ -114,8 +114,9 @@ private slots:
         const QString lessonPath = dir.filePath(QStringLiteral("ptt.txt"));
         QFile lesson(lessonPath);
         QVERIFY(lesson.open(QIODevice::WriteOnly));
-        lesson.write("标题: 运动前后的脉搏传导时间\n目的: 比较安静和运动后。\n"
-                     "问题: 运动后脉搏传导时间怎样变化？\n问题: 为什么？\n");
+        lesson.write(
+            "标题: 运动前后的脉搏传导时间\n目的: 比较安静和运动后。\n"
+            "问题: 运动后脉搏传导时间怎样变化？\n问题: 为什么？\n");
         lesson.close();
         std::unique_ptr<CWorksheetDialog> dialog(disp.CreateWorksheetDialog());
         dialog->SetLessonFiles({lessonPath.toStdString()});

@@ -50,9 +50,9 @@ std::pair<int, int> PaintBand(QPainter& painter, const QRect& area,
     painter.setPen(ink);
     painter.drawText(QRect(area.left() + 6, area.top() + 2, 240, area.height() / 2 - 2),
                      Qt::AlignLeft | Qt::AlignTop, label + QStringLiteral("  %1").arg(hi));
-    painter.drawText(QRect(area.left() + 6, area.top() + area.height() / 2, 240,
-                           area.height() / 2 - 2),
-                     Qt::AlignLeft | Qt::AlignBottom, QString::number(lo));
+    painter.drawText(
+        QRect(area.left() + 6, area.top() + area.height() / 2, 240, area.height() / 2 - 2),
+        Qt::AlignLeft | Qt::AlignBottom, QString::number(lo));
     return {lo, hi};
 }
 

@@ -230,8 +230,9 @@ void CBeatOverlay::Place() {
     m_pStrip->setGeometry(0, std::max(kTickBand, h - kStripHeight), w,
                           std::min(kStripHeight, std::max(0, h - kTickBand)));
     const int timingTop = std::max(kTickBand, h - kStripHeight - CTimingStrip::kHeight);
-    m_pTiming->setGeometry(0, timingTop, w,
-                           std::max(0, std::min(CTimingStrip::kHeight, h - kStripHeight - timingTop)));
+    m_pTiming->setGeometry(
+        0, timingTop, w,
+        std::max(0, std::min(CTimingStrip::kHeight, h - kStripHeight - timingTop)));
 }
 
 bool CBeatOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -5,8 +5,8 @@
 // window adds a beat at the nearest R peak or removes the beat under the pointer. The beats are
 // stored ones or detected (off the window's thread, by the review display) when a recording is
 // opened, and kept with the edits until the next one. The strip of the timing between signals
-// lies above the heart-rate strip and follows the view with it. Both layers paint one entry per pixel
-// column (review/overlay_columns.h), whatever the number of beats in view.
+// lies above the heart-rate strip and follows the view with it. Both layers paint one entry per
+// pixel column (review/overlay_columns.h), whatever the number of beats in view.
 #include <QObject>
 #include <QWidget>
 #include <optional>

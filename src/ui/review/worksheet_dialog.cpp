@@ -80,10 +80,9 @@ void CWorksheetDialog::SetLessonFiles(const std::vector<std::string>& files) {
         const QString path = QString::fromStdString(file);
         const bool read = LoadLessonTemplate(QFile::encodeName(path).toStdString(), lesson, &error);
         const QString name = QFileInfo(path).completeBaseName();
-        m_pLesson->addItem(read ? (lesson.m_strTitle.empty()
-                                       ? name
-                                       : QString::fromStdString(lesson.m_strTitle))
-                                : review::LessonUnreadable().arg(name));
+        m_pLesson->addItem(
+            read ? (lesson.m_strTitle.empty() ? name : QString::fromStdString(lesson.m_strTitle))
+                 : review::LessonUnreadable().arg(name));
         m_pLesson->setItemData(m_pLesson->count() - 1, QDir::toNativeSeparators(path),
                                Qt::ToolTipRole);
         if (!read) {

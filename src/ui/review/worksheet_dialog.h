@@ -1,7 +1,8 @@
 #pragma once
 // "打印实验报告…": the lesson (a template from the Data folder's "Lessons", or none), the student's
-// fields (name, class, date), then the worksheet printed, previewed or saved as PDF. The pages (one, or two for a comparison) point at samples that `keepAlive`
-// holds (or that outlive the dialog).
+// fields (name, class, date), then the worksheet printed, previewed or saved as PDF. The pages
+// (one, or two for a comparison) point at samples that `keepAlive` holds (or that outlive the
+// dialog).
 #include <QDialog>
 #include <memory>
 #include <vector>
