@@ -97,3 +97,62 @@ TEST(RecordingTiming, PulseTransitPerBeatStripAndSelectionStatistics) {
 
 }  // namespace
 }  // namespace somatrix
+
+namespace somatrix {
+namespace {
+
+// ECG and heart sound: bursts of 60 Hz vibration from 30, 40 or 50 ms after each R peak (S1) and
+// 340 ms after it (S2); the timing is the delay to the first.
+TEST(RecordingTiming, FirstHeartSoundDelayWhereTheRecordingHoldsNoPulse) {
+    test::CTestEdf edf;
+    edf.m_strReserved = "EDF+C";
+    edf.m_strRecording = "Startdate 02-MAY-2021 X X Somatrix";
+    edf.m_signals = {{"ECG", "mV", -5.0, 5.0, -32768, 32767, 250, "", ""},
+                     {"Heart sound", "", -2.0, 2.0, -32768, 32767, 1000, "", ""}};
+    edf.m_nAnnotationBytes = 60;
+    const auto digital = [](double value, double range) {
+        return std::lround(-32768 + (value + range) / (2 * range) * 65535);
+    };
+    const auto delayMs = [](int beat) { return 30.0 + 10.0 * (beat % 3); };
+    for (int s = 0; s < 20; ++s) {
+        std::vector<long> e(250), h(1000);
+        for (int i = 0; i < 250; ++i) {
+            const double since = std::fmod(s + i / 250.0 + 0.2, 0.8);  // R at 0.6 s, 1.4 s, ...
+            e[size_t(i)] = digital(std::max(0.0, 1.5 * (1 - std::fabs(since) / 0.012)) +
+                                       std::max(0.0, 1.5 * (1 - std::fabs(since - 0.8) / 0.012)),
+                                   5.0);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            const double t = s + i / 1000.0;
+            const int beat = int(std::floor((t - 0.6) / 0.8));
+            const double since = t - (0.6 + 0.8 * beat);
+            double v = 0;
+            for (const double onset : {delayMs(beat) / 1000, 0.34}) {
+                if (beat >= 0 && since >= onset && since < onset + 0.05) {
+                    v = std::sin(2 * M_PI * 60 * (since - onset));
+                }
+            }
+            h[size_t(i)] = digital(v, 2.0);
+        }
+        edf.m_records.push_back({e, h});
+        edf.m_annotations.push_back(test::CTestEdf::Tal(std::to_string(s)));
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("somatrix_s1_timing_" + std::to_string(::getpid()) + ".edf"))
+                                 .string();
+    edf.Save(path);
+    CReviewSource source;
+    ASSERT_EQ(LoadReviewSource(path, source).m_result, ESourceLoad::kLoaded);
+    std::filesystem::remove(path);
+
+    const CRecordingTiming timing = TimeRecording(source);
+    ASSERT_EQ(timing.m_nKind, ETimingKind::kFirstSound);
+    ASSERT_GE(timing.m_delays.size(), 20u);
+    for (const CBeatDelay& d : timing.m_delays) {
+        const int beat = int(std::lround((d.m_fBeatSec - 0.6) / 0.8));
+        EXPECT_NEAR(d.m_fMs, delayMs(beat), 5.0) << "beat at " << d.m_fBeatSec << " s";
+    }
+}
+
+}  // namespace
+}  // namespace somatrix
