@@ -13,8 +13,9 @@ namespace {
 
 // The R peaks of ECG signal `k` in seconds: the stored beats outside "no data", else detected.
 std::vector<double> RPeaks(const CReviewSource& source, size_t k, const CTimeGaps& gaps,
-                           const CTimingKeepGoing& keepGoing) {
-    std::vector<double> stored = BeatAnnotations(source);
+                           const CTimingKeepGoing& keepGoing,
+                           const std::vector<double>* storedBeats) {
+    std::vector<double> stored = storedBeats != nullptr ? *storedBeats : BeatAnnotations(source);
     std::erase_if(stored, [&](double t) { return InGap(gaps, t); });
     if (!stored.empty()) {
         return stored;
@@ -37,7 +38,8 @@ std::vector<double> RPeaks(const CReviewSource& source, size_t k, const CTimeGap
 
 }  // namespace
 
-CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoing& keepGoing) {
+CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoing& keepGoing,
+                               const std::vector<double>* storedBeats) {
     CRecordingTiming timing;
     if (source.Format() != ESourceFormat::kEdf || source.Signals().size() < 2) {
         return timing;
@@ -54,7 +56,7 @@ CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoi
         return timing;
     }
     timing.m_gaps = GapTimes(ecgSignal.m_gaps, ecgSignal.m_fRate);
-    const std::vector<double> peaks = RPeaks(source, ecg->second, timing.m_gaps, keepGoing);
+    const std::vector<double> peaks = RPeaks(source, ecg->second, timing.m_gaps, keepGoing, storedBeats);
     if (keepGoing && !keepGoing()) {
         return {};
     }

@@ -26,7 +26,10 @@ struct CRecordingTiming {
 // Asked every so often whether to go on; false stops the work (the timing is then empty).
 using CTimingKeepGoing = std::function<bool()>;
 
-CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoing& keepGoing = {});
+// `storedBeats`: the "R" annotations as the caller read them (BeatAnnotations), for a caller on
+// another thread than the one that edits them; null: read from the source here.
+CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoing& keepGoing = {},
+                               const std::vector<double>* storedBeats = nullptr);
 
 // Mean and SD of the delays of the beats in [fromSec, toSec).
 CDelaySummary TimingWithin(const CRecordingTiming& timing, double fromSec, double toSec);

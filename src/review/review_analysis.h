@@ -45,9 +45,11 @@ using CAnalysisProgress = std::function<bool(double done)>;
 
 // The sums over the shown signal, then, when `detect` names a detector, its beats, then the
 // timing between the recording's signals (whichever is shown). Reads the
-// source only (its samples, scale, times and gaps), which must not change meanwhile. Returns
-// false when stopped.
+// source only (its samples, scale, times and gaps), which must not change meanwhile; the
+// annotations, which the window edits while the analysis runs, are not read: `storedBeats` are
+// its "R" annotations as the caller read them. Returns false when stopped.
 bool AnalyseRecording(const CReviewSource& source, std::optional<EBeatSource> detect,
-                      const CAnalysisProgress& progress, CRecordingAnalysis& out);
+                      const CAnalysisProgress& progress, CRecordingAnalysis& out,
+                      const std::vector<double>& storedBeats = {});
 
 }  // namespace somatrix
