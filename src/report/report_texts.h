@@ -92,6 +92,9 @@ inline QString TimingMs() {
 inline QString TimingSummary() {
     return QStringLiteral("平均值：%1    标准差：%2    心搏数：%3");
 }
+inline QString NotesCaption() {
+    return QStringLiteral("记录与分析");
+}
 inline QString MoreBeats() {
     return QStringLiteral("另有 %1 拍未列出");
 }

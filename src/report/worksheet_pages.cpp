@@ -242,6 +242,15 @@ void PaintLanesPage(QPainter& p, int height, const CWorksheetFields& fields,
         summary += QStringLiteral("    ") + report::MoreBeats().arg(int(r.m_timing.size()) - shown);
     }
     p.drawText(QRect(20, y, kWidth - 20, 50), Qt::AlignLeft | Qt::AlignVCenter, summary);
+    // The rest of the page is ruled for the student's own notes and answers.
+    y += 80;
+    if (y + 60 + kAnswerSpacing < height - kFooter) {
+        y += Caption(p, y, report::NotesCaption());
+        p.setPen(QPen(kRule, 2));
+        for (int line = y + kAnswerSpacing; line < height - kFooter; line += kAnswerSpacing) {
+            p.drawLine(20, line, kWidth, line);
+        }
+    }
     DrawPageNumber(p, height, page, pages);
 }
 
