@@ -1,6 +1,7 @@
 // A recording of an ECG and a fingertip pulse in review, driven offscreen: the strip of the
-// pulse transit time per beat, its mean and SD in the selection's statistics, and the worksheet
-// printed with a lesson template picked in "打印实验报告…", read back with pdftotext. The
+// pulse transit time per beat, its mean and SD in the selection's statistics, the worksheet
+// printed with a lesson template picked in "打印实验报告…" (read back with pdftotext), and two
+// such recordings compared. The
 // recording is written with the tests' own EDF+ writer, its transit times known beat by beat.
 #include <QAccessible>
 #include <QApplication>
@@ -11,12 +12,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
 
 #include "review/ptt_recording.h"
+#include "ui/review/compare_wnd.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
@@ -145,6 +148,31 @@ private slots:
         QVERIFY2(printed.contains(QStringLiteral("运动前后的脉搏传导时间")), qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("1. 运动后脉搏传导时间怎样变化?")));
         QVERIFY(std::fabs(Figure(printed, QStringLiteral("脉搏传导时间 ")) - mean) <= 0.11);
+    }
+
+    void comparisonOfTransitTimesBeforeAndAfterExercise() {
+        QTemporaryDir dir;
+        const std::vector<test::CBeat> rest = test::Truth();
+        std::vector<test::CBeat> exercise = rest;
+        for (test::CBeat& b : exercise) {
+            b.m_fPttMs -= 30;  // stiffer arteries: the wave arrives sooner
+        }
+        const QString first = dir.filePath(QStringLiteral("rest.edf"));
+        const QString second = dir.filePath(QStringLiteral("exercise.edf"));
+        test::WritePttRecording(first.toStdString(), rest);
+        test::WritePttRecording(second.toStdString(), exercise);
+        CCompareWnd compare;
+        QString error;
+        QVERIFY2(compare.LoadRecording(0, first, &error), qPrintable(error));
+        QVERIFY2(compare.LoadRecording(1, second, &error), qPrintable(error));
+        QTableWidget* table = compare.Table();
+        QCOMPARE(table->verticalHeaderItem(8)->text(), QStringLiteral("脉搏传导时间 平均 (ms)"));
+        QCOMPARE(table->verticalHeaderItem(9)->text(), QStringLiteral("脉搏传导时间 SD (ms)"));
+        const double restMean = table->item(8, 0)->text().toDouble();
+        QVERIFY2(restMean > 180 && restMean < 190, qPrintable(table->item(8, 0)->text()));
+        QVERIFY(std::fabs(table->item(8, 1)->text().toDouble() - (restMean - 30)) <= 0.11);
+        QVERIFY(std::fabs(table->item(8, 2)->text().toDouble() + 30) <= 0.11);
+        QVERIFY(std::fabs(table->item(9, 2)->text().toDouble()) <= 0.11);  // the same spread
     }
 };
 
