@@ -103,6 +103,7 @@ bool ParseLessonTemplate(const std::string& text, CLessonTemplate& out, std::str
         return fail("the lesson template is not UTF-8 text");
     }
     size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
+    bool bAimFull = false;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) {
@@ -122,8 +123,13 @@ bool ParseLessonTemplate(const std::string& text, CLessonTemplate& out, std::str
         if (TakeKey(line, "标题", value)) {
             out.m_strTitle = value;
         } else if (TakeKey(line, "目的", value)) {
-            if (!value.empty()) {
+            if (!value.empty() && !bAimFull) {
                 out.m_strAim += out.m_strAim.empty() ? value : " " + value;
+                if (out.m_strAim.size() > kMaxLessonAimBytes) {
+                    out.m_strAim = CutAtCharacter(out.m_strAim, kMaxLessonAimBytes);
+                    bAimFull = true;  // what follows is left out
+                    ++out.m_nLinesCut;
+                }
             }
         } else if (TakeKey(line, "问题", value) && !value.empty()) {
             if (out.m_questions.size() < kMaxLessonQuestions) {

@@ -12,8 +12,9 @@
 // "标题:" gives the title, "目的:" the aim (several lines join into one paragraph), and every
 // "问题:" line one question, in order. The colon may be the ASCII ':' or the full-width '：'.
 // Other lines are ignored. The file is untrusted: it is read only up to kMaxLessonBytes, a
-// line counts only its first kMaxLessonLineBytes bytes (cut at a character's boundary), and
-// questions after the kMaxLessonQuestions-th are left out. Framework-free.
+// line counts only its first kMaxLessonLineBytes bytes (cut at a character's boundary), the aim
+// its first kMaxLessonAimBytes, and questions after the kMaxLessonQuestions-th are left out, so
+// that the lesson's page always fits the paper. Framework-free.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace somatrix {
 inline constexpr size_t kMaxLessonBytes = 64 * 1024;
 inline constexpr size_t kMaxLessonLineBytes = 600;
 inline constexpr size_t kMaxLessonQuestions = 12;
+inline constexpr size_t kMaxLessonAimBytes = 1200;
 
 struct CLessonTemplate {
     std::string m_strTitle;

@@ -48,13 +48,18 @@ TEST(LessonTemplate, HostileInputsAreBoundedOrRefused) {
         longLine += "长";
     }
     std::string text = longLine + "\n";
+    for (int i = 0; i < 20; ++i) {
+        text += "目的: " + longLine.substr(8) + "\n";  // the aim stops growing at its limit
+    }
     for (size_t i = 0; i < kMaxLessonQuestions + 5; ++i) {
         text += "问题: 问题" + std::to_string(i) + "\n";
     }
     ASSERT_TRUE(ParseLessonTemplate(text, lesson, &error)) << error;
     EXPECT_LE(lesson.m_strTitle.size(), kMaxLessonLineBytes);
     EXPECT_EQ(lesson.m_strTitle.size() % 3, 0u);  // whole three-byte characters only
-    EXPECT_EQ(lesson.m_nLinesCut, 1u);
+    EXPECT_LE(lesson.m_strAim.size(), kMaxLessonAimBytes);
+    EXPECT_GT(lesson.m_strAim.size(), kMaxLessonAimBytes - 4);
+    EXPECT_EQ(lesson.m_nLinesCut, 22u);  // the title, 20 aim lines and the aim itself
     EXPECT_EQ(lesson.m_questions.size(), kMaxLessonQuestions);
     EXPECT_EQ(lesson.m_nQuestionsDropped, 5u);
 
