@@ -56,7 +56,8 @@ CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoi
         return timing;
     }
     timing.m_gaps = GapTimes(ecgSignal.m_gaps, ecgSignal.m_fRate);
-    const std::vector<double> peaks = RPeaks(source, ecg->second, timing.m_gaps, keepGoing, storedBeats);
+    const std::vector<double> peaks =
+        RPeaks(source, ecg->second, timing.m_gaps, keepGoing, storedBeats);
     if (keepGoing && !keepGoing()) {
         return {};
     }
@@ -65,14 +66,34 @@ CRecordingTiming TimeRecording(const CReviewSource& source, const CTimingKeepGoi
     if (!(other.m_fRate > 0)) {
         return timing;
     }
-    const std::vector<double> values = PhysicalValues(other);
-    const CAxisSignal axis{values.data(), values.size(), other.m_fRate, 0.0};
-    if (pulse != chosen.end()) {
-        timing.m_nKind = ETimingKind::kPulseTransit;
-        timing.m_delays = PulseTransitTimes(peaks, axis);
-    } else {
-        timing.m_nKind = ETimingKind::kFirstSound;
-        timing.m_delays = HeartSoundTimes(peaks, axis).m_first;
+    timing.m_nKind = pulse != chosen.end() ? ETimingKind::kPulseTransit : ETimingKind::kFirstSound;
+    // A few minutes at a time: a day of heart sound at 2000 per second would be 1.4 GB of
+    // physical values at once. Each stretch holds its beats, the one after them (which bounds
+    // the last one's search) and room on both sides for every window the timing looks at.
+    constexpr size_t kChunkBeats = 256;
+    for (size_t a = 0; a < peaks.size(); a += kChunkBeats) {
+        if (keepGoing && !keepGoing()) {
+            return {};
+        }
+        const size_t b = std::min(peaks.size(), a + kChunkBeats);
+        const std::vector<double> chunk(
+            peaks.begin() + std::ptrdiff_t(a),
+            peaks.begin() + std::ptrdiff_t(std::min(peaks.size(), b + 1)));
+        const double from = std::max(0.0, chunk.front() - 1.0);
+        const auto first = static_cast<size_t>(std::floor(from * other.m_fRate));
+        const auto last = static_cast<size_t>(std::ceil((chunk.back() + 4.0) * other.m_fRate)) + 1;
+        const std::vector<double> values = PhysicalValues(other, first, last);
+        const CAxisSignal axis{values.data(), values.size(), other.m_fRate,
+                               static_cast<double>(first) / other.m_fRate};
+        std::vector<CBeatDelay> delays = timing.m_nKind == ETimingKind::kPulseTransit
+                                             ? PulseTransitTimes(chunk, axis)
+                                             : HeartSoundTimes(chunk, axis).m_first;
+        const double end = b < peaks.size() ? peaks[b] : INFINITY;
+        for (const CBeatDelay& d : delays) {
+            if (d.m_fBeatSec < end) {
+                timing.m_delays.push_back(d);
+            }
+        }
     }
     // Beats inside the ECG's own gaps are no beats.
     std::erase_if(timing.m_delays,

@@ -1,5 +1,6 @@
 #include "analysis/signal_roles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -57,17 +58,23 @@ std::map<ESignalRole, size_t> ChooseRoleSignals(const CReviewSource& source,
     return chosen;
 }
 
-std::vector<double> PhysicalValues(const CSourceSignal& signal) {
-    std::vector<double> values(signal.m_samples.size());
+std::vector<double> PhysicalValues(const CSourceSignal& signal, size_t first, size_t last) {
+    last = std::min(last, signal.m_samples.size());
+    first = std::min(first, last);
+    std::vector<double> values(last - first);
     for (size_t i = 0; i < values.size(); ++i) {
-        values[i] = signal.m_fOffset + signal.m_fScale * signal.m_samples[i];
+        values[i] = signal.m_fOffset + signal.m_fScale * signal.m_samples[first + i];
     }
     for (const CSampleGap& gap : signal.m_gaps) {
-        for (size_t i = gap.m_nStart; i < gap.m_nEnd && i < values.size(); ++i) {
-            values[i] = NAN;
+        for (size_t i = std::max<size_t>(gap.m_nStart, first); i < gap.m_nEnd && i < last; ++i) {
+            values[i - first] = NAN;
         }
     }
     return values;
+}
+
+std::vector<double> PhysicalValues(const CSourceSignal& signal) {
+    return PhysicalValues(signal, 0, signal.m_samples.size());
 }
 
 }  // namespace somatrix

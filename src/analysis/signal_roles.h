@@ -23,7 +23,9 @@ std::optional<ESignalRole> RoleOfSignal(const CReviewSource& source, size_t k);
 std::map<ESignalRole, size_t> ChooseRoleSignals(const CReviewSource& source,
                                                 const std::map<size_t, ESignalRole>& told = {});
 
-// A signal's physical values on the recording's axis, "no data" as NaN.
+// A signal's physical values on the recording's axis, "no data" as NaN: samples [first, last)
+// (clamped to the signal), or all of them.
+std::vector<double> PhysicalValues(const CSourceSignal& signal, size_t first, size_t last);
 std::vector<double> PhysicalValues(const CSourceSignal& signal);
 
 }  // namespace somatrix
