@@ -202,6 +202,8 @@ void CBeatOverlay::Clear() {
     m_bDetecting = false;
     m_beats.Clear();
     m_gaps.clear();
+    // The timing comes back with the next analysis of a recording that holds it.
+    m_pTiming->Clear();
     BeatsChanged();
 }
 
