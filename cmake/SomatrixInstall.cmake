@@ -1,8 +1,8 @@
 # Installation and the Debian package.
 #
 # The installed program folder is <prefix>/lib/somatrix: the programs, "Somatrix.ini", the
-# pictures (JPG/) and the manual (Document/) side by side, as the program looks for them beside
-# its executable. <prefix>/bin holds links to the programs. The desktop entry, the AppStream
+# pictures (JPG/), the manual (Document/) and the example lesson templates (Lessons/) side by
+# side, as the program looks for them beside its executable. <prefix>/bin holds links to the programs. The desktop entry, the AppStream
 # metadata, the review-file type and the program icon go where the desktop finds them. The
 # installed program folder is not writable, so the logs go to the user's documents.
 
@@ -18,6 +18,13 @@ set(SOMATRIX_APP_ID org.somatrix.Somatrix)
 # The build tree's program folder gets the same configuration file as an installation.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/Somatrix.ini ${SOMATRIX_PROGRAM_DIR}/Somatrix.ini
   @ONLY)
+# The example lesson templates of the worksheet, beside the program as "Lessons"; the program
+# copies them into the Data folder's "Lessons" for the teacher to edit.
+file(GLOB lesson_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/lessons/*.txt)
+foreach(lesson IN LISTS lesson_templates)
+  get_filename_component(lesson_name ${lesson} NAME)
+  configure_file(${lesson} ${SOMATRIX_PROGRAM_DIR}/Lessons/${lesson_name} COPYONLY)
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${SOMATRIX_APP_ID}.metainfo.xml
   ${PROJECT_BINARY_DIR}/packaging/${SOMATRIX_APP_ID}.metainfo.xml @ONLY)
 
@@ -33,7 +40,7 @@ if(TARGET tessaly)
   # The serial-control installer starts its batch files from beside itself.
   install(FILES ${TESSALY_BATCH_FILES} DESTINATION ${SOMATRIX_INSTALL_PROGRAM_DIR})
 endif()
-foreach(folder JPG Document)
+foreach(folder JPG Document Lessons)
   install(DIRECTORY ${SOMATRIX_PROGRAM_DIR}/${folder} DESTINATION ${SOMATRIX_INSTALL_PROGRAM_DIR}
     OPTIONAL)
 endforeach()

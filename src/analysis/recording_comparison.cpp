@@ -1,5 +1,6 @@
 #include "analysis/recording_comparison.h"
 
+#include <cmath>
 #include <limits>
 
 namespace somatrix {
@@ -25,6 +26,10 @@ double CompareValue(const CSelectionStats& stats, ECompareRow row) {
             return hasValues ? r.m_dMean : none;
         case ECompareRow::ValueRange:
             return hasValues ? r.m_dMax - r.m_dMin : none;
+        case ECompareRow::TimingMean:
+            return stats.m_timing.m_fMeanMs;
+        case ECompareRow::TimingSd:
+            return stats.m_timing.m_fSdMs;
     }
     return none;
 }
@@ -36,6 +41,12 @@ std::array<CCompareLine, kCompareRows> CompareRecordings(const CSelectionStats& 
         const auto row = static_cast<ECompareRow>(i);
         const double a = CompareValue(first, row);
         const double b = CompareValue(second, row);
+        // Pulse transit times are no heart-sound delays: timings of two kinds have no difference.
+        const bool bTiming = row == ECompareRow::TimingMean || row == ECompareRow::TimingSd;
+        if (bTiming && first.m_nTimingKind != second.m_nTimingKind) {
+            lines[size_t(i)] = {row, a, b, NAN};
+            continue;
+        }
         // NaN propagates, so a row without beats on one side has no difference.
         lines[size_t(i)] = {row, a, b, b - a};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The table that compares two recordings (rest and after exercise, say): for each the duration,
-// mean, lowest and highest heart rate, SDNN, RMSSD, and the mean and range of the values, and
+// mean, lowest and highest heart rate, SDNN, RMSSD, and the mean and range of the values, the
+// mean and SD of the timing between signals (where both hold it), and
 // the difference second minus first. Framework-free; any thread.
 #include <array>
 
@@ -17,8 +18,10 @@ enum class ECompareRow {
     Rmssd,
     ValueMean,
     ValueRange,
+    TimingMean,  // pulse transit time or delay to the first heart sound, ms
+    TimingSd,
 };
-inline constexpr int kCompareRows = 8;
+inline constexpr int kCompareRows = 10;
 
 struct CCompareLine {
     ECompareRow m_row;

@@ -7,6 +7,20 @@
 
 namespace somatrix {
 
+namespace {
+
+void AddTiming(const CSelectionInput& input, CSelectionStats& stats) {
+    if (input.m_pTiming == nullptr || input.m_pTiming->m_nKind == ETimingKind::kNone ||
+        input.m_dSampleRate <= 0.0) {
+        return;
+    }
+    stats.m_nTimingKind = input.m_pTiming->m_nKind;
+    stats.m_timing = TimingWithin(*input.m_pTiming, double(input.m_nBegin) / input.m_dSampleRate,
+                                  double(input.m_nEnd) / input.m_dSampleRate);
+}
+
+}  // namespace
+
 std::vector<double> BeatsWithin(const std::vector<double>& beatTimes, double fromSec,
                                 double toSec) {
     const auto first = std::lower_bound(beatTimes.begin(), beatTimes.end(), fromSec);
@@ -19,6 +33,7 @@ CSelectionStats ComputeSelectionStats(const CSelectionInput& input) {
     stats.m_range =
         ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
                           input.m_dScale, input.m_dOffset, input.m_pGaps);
+    AddTiming(input, stats);
     if (input.m_pBeatTimes == nullptr || input.m_dSampleRate <= 0.0) {
         return stats;
     }
@@ -52,10 +67,11 @@ CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRange
         }
     }
     stats.m_range = bGap ? ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd,
-                                             input.m_dSampleRate, input.m_dScale,
-                                             input.m_dOffset, input.m_pGaps)
+                                             input.m_dSampleRate, input.m_dScale, input.m_dOffset,
+                                             input.m_pGaps)
                          : sums.Stats(input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
                                       input.m_dScale, input.m_dOffset);
+    AddTiming(input, stats);
     if (input.m_pBeatTimes == nullptr || input.m_dSampleRate <= 0.0) {
         return stats;
     }

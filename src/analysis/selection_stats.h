@@ -8,6 +8,7 @@
 
 #include "analysis/range_stats.h"
 #include "analysis/range_sums.h"
+#include "analysis/recording_timing.h"
 #include "analysis/rhythm_sums.h"
 
 namespace somatrix {
@@ -20,6 +21,10 @@ struct CSelectionStats {
     double m_dHrMax = std::numeric_limits<double>::quiet_NaN();
     double m_dSdnnMs = std::numeric_limits<double>::quiet_NaN();
     double m_dRmssdMs = std::numeric_limits<double>::quiet_NaN();
+    // The timing between the signals over the beats in the stretch (pulse transit time or the
+    // delay to the first heart sound); kNone for a recording without it.
+    ETimingKind m_nTimingKind = ETimingKind::kNone;
+    CDelaySummary m_timing;
 };
 
 // A stretch [begin, end) of samples at `sampleRate`, value = raw * scale + offset, the beat
@@ -35,6 +40,8 @@ struct CSelectionInput {
     double m_dOffset = 0.0;
     const std::vector<double>* m_pBeatTimes = nullptr;
     const std::vector<CSampleGap>* m_pGaps = nullptr;
+    // The recording's timing between signals (none when null).
+    const CRecordingTiming* m_pTiming = nullptr;
 };
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input);

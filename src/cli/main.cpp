@@ -24,7 +24,7 @@ constexpr char kUsage[] =
     "                           [--user U --password-file F] [--ca-file F]\n"
 #ifdef SOMATRIX_WITH_REPORT
     "       somatrix-cli report FILE -o OUT.pdf [--signal N] [--as ecg|pulse] [--name N]\n"
-    "                           [--class C] [--date D]\n"
+    "                           [--class C] [--date D] [--lesson TEMPLATE.txt]\n"
 #endif
 #ifdef SOMATRIX_WITH_PLATFORM
     "       somatrix-cli scan [--port NAME]... [--slow] [--all]\n"

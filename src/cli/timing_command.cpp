@@ -2,12 +2,12 @@
 // time (R peak to the pulse wave's foot), R to the onsets of the first and second heart sounds,
 // and respiratory sinus arrhythmia, for whatever the recording holds. Signals say what they are
 // by their labels; `--signal N --as KIND` says it where a label does not.
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "analysis/signal_roles.h"
 #include "analysis/signal_timing.h"
 #include "analysis/source_beats.h"
 #include "cli/cli_args.h"
@@ -18,45 +18,18 @@ namespace somatrix::cli {
 
 namespace {
 
-enum class ESignalKind { kEcg, kPulse, kSound, kBreath };
-
-std::optional<ESignalKind> KindOfName(const std::string& name) {
+std::optional<ESignalRole> RoleOfName(const std::string& name) {
     if (name == "ecg") {
-        return ESignalKind::kEcg;
+        return ESignalRole::kEcg;
     }
     if (name == "pulse") {
-        return ESignalKind::kPulse;
+        return ESignalRole::kPulse;
     }
     if (name == "sound") {
-        return ESignalKind::kSound;
+        return ESignalRole::kSound;
     }
     if (name == "resp") {
-        return ESignalKind::kBreath;
-    }
-    return std::nullopt;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-// What a signal is by its label (heart sound and respiration; the beat signals by the beats'
-// own recognition).
-std::optional<ESignalKind> KindOfSignal(const CReviewSource& source, size_t k) {
-    const std::string label = Lower(source.SignalLabel(k));
-    if (label.rfind("heart sound", 0) == 0 || label.rfind("pcg", 0) == 0 ||
-        label.rfind("phono", 0) == 0) {
-        return ESignalKind::kSound;
-    }
-    if (label.rfind("resp", 0) == 0 || label.rfind("breath", 0) == 0 ||
-        label.rfind("thor", 0) == 0) {
-        return ESignalKind::kBreath;
-    }
-    if (const auto beats = BeatSourceOf(source, k)) {
-        return *beats == EBeatSource::Ecg ? ESignalKind::kEcg : ESignalKind::kPulse;
+        return ESignalRole::kBreath;
     }
     return std::nullopt;
 }
@@ -66,22 +39,6 @@ struct CPhysicalSignal {
     std::vector<double> m_values;
     CAxisSignal Axis(double rate) const { return {m_values.data(), m_values.size(), rate, 0.0}; }
 };
-
-CPhysicalSignal PhysicalOf(CReviewSource& source, size_t k) {
-    source.SelectSignal(k);
-    CPhysicalSignal out;
-    out.m_values.resize(source.SampleCount());
-    const uint16_t* samples = source.Samples();
-    for (size_t i = 0; i < out.m_values.size(); ++i) {
-        out.m_values[i] = source.Physical(samples[i]);
-    }
-    for (const CSampleGap& gap : source.Gaps()) {
-        for (uint32_t i = gap.m_nStart; i < gap.m_nEnd && i < out.m_values.size(); ++i) {
-            out.m_values[i] = NAN;
-        }
-    }
-    return out;
-}
 
 void PrintFigure(const char* name, double value) {
     if (std::isnan(value)) {
@@ -115,7 +72,7 @@ int RunTiming(const std::vector<std::string>& args) {
     CArgReader reader(args);
     std::string input;
     CTimeRange range;
-    std::map<size_t, ESignalKind> told;
+    std::map<size_t, ESignalRole> told;
     long pendingSignal = -1;  // a --signal still waiting for its --as
     while (!reader.AtEnd()) {
         const std::string arg = reader.Next();
@@ -123,7 +80,7 @@ int RunTiming(const std::vector<std::string>& args) {
             pendingSignal = ParseNumber(arg, reader.Value(arg), 0, 1023);
         } else if (arg == "--as") {
             const std::string kind = reader.Value(arg);
-            const std::optional<ESignalKind> named = KindOfName(kind);
+            const std::optional<ESignalRole> named = RoleOfName(kind);
             if (pendingSignal < 0 || !named) {
                 throw CUsageError("--as ecg|pulse|sound|resp follows --signal N");
             }
@@ -148,34 +105,25 @@ int RunTiming(const std::vector<std::string>& args) {
     CReviewSource source;
     LoadCommandSource(input, source);
     // The first signal of each kind, unless the command line says otherwise.
-    std::map<ESignalKind, size_t> chosen;
     for (const auto& [k, kind] : told) {
         if (k >= source.SignalCount()) {
             throw CUsageError("--signal " + std::to_string(k) + ": the recording has " +
                               std::to_string(source.SignalCount()) + " signal(s)");
         }
-        chosen.emplace(kind, k);
     }
-    for (size_t k = 0; k < source.SignalCount(); ++k) {
-        if (told.count(k) == 0) {
-            if (const auto kind = KindOfSignal(source, k)) {
-                chosen.emplace(*kind, k);
-            }
-        }
-    }
-    if (chosen.count(ESignalKind::kEcg) == 0) {
+    std::map<ESignalRole, size_t> chosen = ChooseRoleSignals(source, told);
+    if (chosen.count(ESignalRole::kEcg) == 0) {
         throw CUsageError(input + " holds no ECG (name one with --signal N --as ecg)");
     }
-    source.SelectSignal(chosen[ESignalKind::kEcg]);
+    source.SelectSignal(chosen[ESignalRole::kEcg]);
     const std::vector<double> rPeaks = DetectSourceBeats(source, EBeatSource::Ecg);
     bool any = false;
-    auto signalOf = [&](ESignalKind kind) {
-        const size_t k = chosen[kind];
-        const CPhysicalSignal values = PhysicalOf(source, k);
-        return std::make_pair(values, source.Signals()[k].m_fRate);
+    auto signalOf = [&](ESignalRole role) {
+        const CSourceSignal& signal = source.Signals()[chosen[role]];
+        return std::make_pair(CPhysicalSignal{PhysicalValues(signal)}, signal.m_fRate);
     };
-    if (chosen.count(ESignalKind::kPulse)) {
-        auto [pulse, rate] = signalOf(ESignalKind::kPulse);
+    if (chosen.count(ESignalRole::kPulse)) {
+        auto [pulse, rate] = signalOf(ESignalRole::kPulse);
         const auto ptt = PulseTransitTimes(rPeaks, pulse.Axis(rate));
         PrintDelays("ptt", ptt, range);
         const CDelaySummary s = Summarise(Within(ptt, range));
@@ -183,8 +131,8 @@ int RunTiming(const std::vector<std::string>& args) {
         PrintFigure("ptt_sd_ms", s.m_fSdMs);
         any = true;
     }
-    if (chosen.count(ESignalKind::kSound)) {
-        auto [sound, rate] = signalOf(ESignalKind::kSound);
+    if (chosen.count(ESignalRole::kSound)) {
+        auto [sound, rate] = signalOf(ESignalRole::kSound);
         const CHeartSoundDelays delays = HeartSoundTimes(rPeaks, sound.Axis(rate));
         PrintDelays("s1", delays.m_first, range);
         PrintDelays("s2", delays.m_second, range);
@@ -192,8 +140,8 @@ int RunTiming(const std::vector<std::string>& args) {
         PrintFigure("s2_mean_ms", Summarise(Within(delays.m_second, range)).m_fMeanMs);
         any = true;
     }
-    if (chosen.count(ESignalKind::kBreath)) {
-        auto [breath, rate] = signalOf(ESignalKind::kBreath);
+    if (chosen.count(ESignalRole::kBreath)) {
+        auto [breath, rate] = signalOf(ESignalRole::kBreath);
         std::vector<double> peaks;
         for (double r : rPeaks) {
             if (r >= range.m_dFrom && r < range.m_to.value_or(INFINITY)) {

@@ -73,6 +73,52 @@ inline QString Unknown() {
     return QStringLiteral("—");
 }
 
+// The aligned strip of a recording of several signals and its timing per beat.
+inline QString LanesCaption() {
+    return QStringLiteral("各信号对齐（%1 s 至 %2 s）");
+}
+inline QString TimingCaption() {
+    return QStringLiteral("逐搏%1");
+}
+inline QString TimingBeat() {
+    return QStringLiteral("心搏");
+}
+inline QString TimingRPeak() {
+    return QStringLiteral("R 波 (s)");
+}
+inline QString TimingMs() {
+    return QStringLiteral("时间 (ms)");
+}
+inline QString TimingSummary() {
+    return QStringLiteral("平均值：%1    标准差：%2    心搏数：%3");
+}
+inline QString NotesCaption() {
+    return QStringLiteral("记录与分析");
+}
+inline QString MoreBeats() {
+    return QStringLiteral("另有 %1 拍未列出");
+}
+// The lesson's page.
+inline QString LessonAim() {
+    return QStringLiteral("目的");
+}
+inline QString LessonFigures() {
+    return QStringLiteral("结果");
+}
+inline QString LessonQuestions() {
+    return QStringLiteral("问题");
+}
+inline QString LessonRecording() {
+    return QStringLiteral("记录%1（%2）：");
+}
+inline QString LessonBeats() {
+    return QStringLiteral("心搏数 %1，平均心率 %2 次/分");
+}
+// Name, mean, SD, beats.
+inline QString LessonTiming() {
+    return QStringLiteral("，%1 %2 ms（标准差 %3 ms，%4 拍）");
+}
+
 // The comparison table's headings and rows.
 inline QString CompareItem() {
     return QStringLiteral("项目");
@@ -86,11 +132,28 @@ inline QString CompareSecond() {
 inline QString CompareDifference() {
     return QStringLiteral("差值(2−1)");
 }
-inline QString CompareRowName(int row) {
+// Rows 8 and 9 are the timing between signals: the pulse transit time, or with `firstSound`
+// the delay from the R peak to the first heart sound.
+inline QString CompareRowName(int row, bool firstSound = false) {
     static const char* const kNames[] = {"时长 (s)",         "平均心率 (次/分)", "最低心率 (次/分)",
                                          "最高心率 (次/分)", "SDNN (ms)",        "RMSSD (ms)",
                                          "数值平均",         "数值范围"};
+    if (row == 8) {
+        return firstSound ? QStringLiteral("第一心音延迟 平均 (ms)")
+                          : QStringLiteral("脉搏传导时间 平均 (ms)");
+    }
+    if (row == 9) {
+        return firstSound ? QStringLiteral("第一心音延迟 SD (ms)")
+                          : QStringLiteral("脉搏传导时间 SD (ms)");
+    }
     return row >= 0 && row < 8 ? QString::fromUtf8(kNames[row]) : QString();
+}
+// The timing between signals by name, for the statistics and the worksheet.
+inline QString PulseTransitName() {
+    return QStringLiteral("脉搏传导时间");
+}
+inline QString FirstSoundName() {
+    return QStringLiteral("第一心音延迟");
 }
 
 }  // namespace somatrix::report

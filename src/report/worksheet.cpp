@@ -16,29 +16,20 @@
 #include "analysis/recording_comparison.h"
 #include "report/number_format.h"
 #include "report/report_texts.h"
+#include "report/worksheet_paint.h"
 
 namespace somatrix {
 
 namespace {
 
-// The page is laid out in units of a tenth of a millimetre over the printable width.
-constexpr int kWidth = 1900;
-constexpr int kRulerWidth = 130;
+using namespace worksheet_paint;
+
 // Heights of the view's plot and of the zoomed strip under the heart-rate strip.
 constexpr int kPlotHeight = 400;
 constexpr int kZoomHeight = 260;
-const QColor kInk(0, 0, 0);
 const QColor kTrace(0, 60, 160);
 const QColor kGrid(200, 200, 200);
 const QColor kHeartRate(190, 30, 30);
-
-QFont Font(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // A step of 1, 2 or 5 times a power of ten that gives at most `ticks` intervals over `span`.
 double NiceStep(double span, int ticks) {
@@ -57,17 +48,6 @@ double NiceStep(double span, int ticks) {
 
 int DecimalsOf(double step) {
     return step >= 1.0 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
-}
-
-// Labels `label: value` with the value on a line, as a form to fill in by hand when empty.
-void DrawField(QPainter& p, int x, int y, int width, const QString& label, const QString& value) {
-    p.setFont(Font(42));
-    const int labelWidth = p.fontMetrics().horizontalAdvance(label + QStringLiteral("：")) + 8;
-    p.drawText(QRect(x, y, labelWidth, 60), Qt::AlignLeft | Qt::AlignBottom,
-               label + QStringLiteral("："));
-    p.drawLine(x + labelWidth, y + 60, x + width - 30, y + 60);
-    p.drawText(QRect(x + labelWidth + 10, y, width - labelWidth - 40, 58),
-               Qt::AlignLeft | Qt::AlignBottom, value);
 }
 
 struct CValueAxis {
@@ -274,16 +254,11 @@ int DrawLinkQuality(QPainter& p, int top, const CWorksheetRecording& r) {
     return 50;
 }
 
-QString Number(double value, int decimals, const QString& unit) {
-    const QString text = review::FormatNumber(value, decimals);
-    return unit.isEmpty() || !std::isfinite(value) ? text : text + QLatin1Char(' ') + unit;
-}
-
 // Returns the height used.
 int DrawStats(QPainter& p, int top, const CWorksheetRecording& r) {
     const CSelectionStats& s = r.m_stats;
     const int d = review::ValueDecimals(r.m_dScale, r.m_dOffset);
-    const QStringList items = {
+    QStringList items = {
         QStringLiteral("时长：") + Number(s.m_range.m_dDurationSec, 3, QStringLiteral("s")),
         QStringLiteral("最小值：") + Number(s.m_range.m_dMin, d, r.m_strUnit),
         QStringLiteral("最大值：") + Number(s.m_range.m_dMax, d, r.m_strUnit),
@@ -294,6 +269,12 @@ int DrawStats(QPainter& p, int top, const CWorksheetRecording& r) {
         QStringLiteral("SDNN：") + Number(s.m_dSdnnMs, 1, QStringLiteral("ms")),
         QStringLiteral("RMSSD：") + Number(s.m_dRmssdMs, 1, QStringLiteral("ms")),
     };
+    if (s.m_nTimingKind != ETimingKind::kNone) {
+        const QString name = TimingName(s.m_nTimingKind);
+        items << name + QStringLiteral("：") + Number(s.m_timing.m_fMeanMs, 1, QStringLiteral("ms"))
+              << name + QStringLiteral(" SD：") +
+                     Number(s.m_timing.m_fSdMs, 1, QStringLiteral("ms"));
+    }
     p.setPen(kInk);
     p.setFont(Font(38, true));
     p.drawText(
@@ -305,7 +286,7 @@ int DrawStats(QPainter& p, int top, const CWorksheetRecording& r) {
         p.drawText(QRect((i % 3) * column + 20, top + 60 + (i / 3) * 50, column - 20, 48),
                    Qt::AlignLeft | Qt::AlignVCenter, items[i]);
     }
-    return 60 + 3 * 50;
+    return 60 + int((items.size() + 2) / 3) * 50;
 }
 
 int DrawMarkers(QPainter& p, int top, const CWorksheetRecording& r, int maxRows) {
@@ -336,6 +317,17 @@ int DrawMarkers(QPainter& p, int top, const CWorksheetRecording& r, int maxRows)
     return y - top;
 }
 
+// The comparison's rows, a little tighter than the markers' so that all fit under them.
+constexpr int kCompareRowHeight = 40;
+
+// Whether the comparison's timing rows are delays to the first heart sound.
+bool FirstSound(const CWorksheetRecording& a, const CWorksheetRecording& b) {
+    const ETimingKind kind = a.m_stats.m_nTimingKind != ETimingKind::kNone
+                                 ? a.m_stats.m_nTimingKind
+                                 : b.m_stats.m_nTimingKind;
+    return kind == ETimingKind::kFirstSound;
+}
+
 void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
                     const CWorksheetRecording& b) {
     p.setFont(Font(38, true));
@@ -346,11 +338,11 @@ void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
         p.setFont(Font(32, bold));
         int x = 0;
         for (int i = 0; i < 4; ++i) {
-            p.drawText(QRect(x + 14, y, widths[i] - 28, 44),
+            p.drawText(QRect(x + 14, y, widths[i] - 28, kCompareRowHeight),
                        (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, cells[i]);
             x += widths[i];
         }
-        p.drawLine(0, y + 44, kWidth, y + 44);
+        p.drawLine(0, y + kCompareRowHeight, kWidth, y + kCompareRowHeight);
     };
     int y = top + 60;
     p.drawLine(0, y, kWidth, y);
@@ -361,11 +353,12 @@ void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
     const auto lines = CompareRecordings(a.m_stats, b.m_stats);
     const int d = review::ValueDecimals(a.m_dScale, a.m_dOffset);
     for (const CCompareLine& line : lines) {
-        y += 44;
+        y += kCompareRowHeight;
         const int row_ = int(line.m_row);
-        const int decimals = row_ == 0 ? 2 : row_ >= 6 ? d + 1 : 1;
+        const int decimals = row_ == 0 ? 2 : row_ == 6 || row_ == 7 ? d + 1 : 1;
         row(y,
-            {report::CompareRowName(row_), review::FormatNumber(line.m_dFirst, decimals),
+            {report::CompareRowName(row_, FirstSound(a, b)),
+             review::FormatNumber(line.m_dFirst, decimals),
              review::FormatNumber(line.m_dSecond, decimals),
              review::FormatNumber(line.m_dDifference, decimals)},
             false);
@@ -373,15 +366,9 @@ void DrawComparison(QPainter& p, int top, const CWorksheetRecording& a,
 }
 
 void PaintPage(QPainter& p, int height, const CWorksheetFields& fields,
-               const CWorksheetRecording& r, const CWorksheetRecording* compareWith, int page,
-               int pages) {
-    p.setPen(kInk);
-    p.setFont(Font(70, true));
-    p.drawText(QRect(0, 0, kWidth, 90), Qt::AlignCenter, report::Title());
-    const int third = kWidth / 3;
-    DrawField(p, 0, 120, third, report::StudentField(), fields.m_strStudent);
-    DrawField(p, third, 120, third, report::ClassField(), fields.m_strClass);
-    DrawField(p, 2 * third, 120, third, report::DateField(), fields.m_strDate);
+               const CWorksheetRecording& r, const CWorksheetRecording* compareWith,
+               const QString& title, int page, int pages) {
+    DrawHeader(p, fields, title);
     const auto orUnknown = [](const QString& s) { return s.isEmpty() ? report::Unknown() : s; };
     p.setFont(Font(38));
     const QString name = QFileInfo(r.m_strName).fileName();
@@ -400,14 +387,12 @@ void PaintPage(QPainter& p, int height, const CWorksheetFields& fields,
     if (const int used = DrawLinkQuality(p, y, r); used > 0) {
         y += used + 20;
     }
-    const int markerRows = compareWith != nullptr ? 4 : 12;
+    const int markerRows = compareWith != nullptr ? 1 : 12;
     y += DrawMarkers(p, y, r, markerRows) + 30;
     if (compareWith != nullptr) {
         DrawComparison(p, y, *compareWith, r);
     }
-    p.setFont(Font(30));
-    p.drawText(QRect(0, height - 50, kWidth, 50), Qt::AlignCenter,
-               report::PageText().arg(page).arg(pages));
+    DrawPageNumber(p, height, page, pages);
 }
 
 }  // namespace
@@ -451,30 +436,50 @@ void PaintWavePanel(QPainter& p, const QRect& plot, const CWorksheetRecording& r
     p.restore();
 }
 
-void PaintWorksheet(QPagedPaintDevice& device, const CWorksheetFields& fields,
-                    const std::vector<const CWorksheetRecording*>& recordings) {
+int PaintWorksheet(QPagedPaintDevice& device, const CWorksheetFields& fields,
+                   const std::vector<const CWorksheetRecording*>& recordings,
+                   const CLessonTemplate* lesson) {
     QPainter painter(&device);
     const QRect viewport = painter.viewport();
     if (viewport.isEmpty()) {
-        return;
+        return 0;
     }
     // The printable width is kWidth units; the height follows the page's proportions.
     const int height = int(double(kWidth) * viewport.height() / viewport.width());
     painter.setWindow(0, 0, kWidth, height);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int pages = int(recordings.size());
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) {
+    const QString title = lesson != nullptr && !lesson->m_strTitle.empty()
+                              ? QString::fromStdString(lesson->m_strTitle)
+                              : report::Title();
+    int pages = 0;
+    for (const CWorksheetRecording* r : recordings) {
+        pages += r->m_lanes.size() >= 2 ? 2 : 1;
+    }
+    if (lesson != nullptr) {
+        pages += LessonPageCount(painter, height, *lesson, recordings);
+    }
+    int page = 0;
+    for (size_t i = 0; i < recordings.size(); ++i) {
+        if (page > 0) {
             device.newPage();
         }
         // With two recordings the second page carries the table of both.
         const CWorksheetRecording* other = i == 1 ? recordings[0] : nullptr;
-        PaintPage(painter, height, fields, *recordings[size_t(i)], other, i + 1, pages);
+        PaintPage(painter, height, fields, *recordings[i], other, title, ++page, pages);
+        if (recordings[i]->m_lanes.size() >= 2) {
+            device.newPage();
+            PaintLanesPage(painter, height, fields, *recordings[i], title, ++page, pages);
+        }
     }
+    if (lesson != nullptr) {
+        PaintLessonPages(painter, device, height, fields, *lesson, recordings, page, pages);
+    }
+    return pages;
 }
 
 bool WriteWorksheetPdf(const QString& path, const CWorksheetFields& fields,
-                       const std::vector<const CWorksheetRecording*>& recordings, QString* error) {
+                       const std::vector<const CWorksheetRecording*>& recordings, QString* error,
+                       const CLessonTemplate* lesson, int* pages) {
     // Written beside the target first, so a failure never destroys an existing file.
     const QString partial = path + QStringLiteral(".part");
     {
@@ -484,7 +489,10 @@ bool WriteWorksheetPdf(const QString& path, const CWorksheetFields& fields,
         writer.setCreator(QStringLiteral("Somatrix"));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-        PaintWorksheet(writer, fields, recordings);
+        const int painted = PaintWorksheet(writer, fields, recordings, lesson);
+        if (pages != nullptr) {
+            *pages = painted;
+        }
     }
     QFileInfo written(partial);
     if (!written.exists() || written.size() == 0) {

@@ -3,7 +3,10 @@
 // the student's fields, the recording's name, sensor and device number, a plot of the shown view
 // with time and value rulers, the heart-rate strip, a zoomed strip of a few beats, the statistics,
 // the link quality the recording ended with and the markers table; a
-// comparison adds the table of both recordings and their difference. Paints onto any paged
+// comparison adds the table of both recordings and their difference. A recording of several
+// signals gets a page of its own with all of them aligned over a few beats and the timing between
+// them beat by beat; a lesson adds its title and aim, and a last page of its questions with ruled
+// space for the answers. Paints onto any paged
 // device (a printer, the preview, a PDF writer), so the window and somatrix-cli share it. Needs
 // Qt GUI only.
 #include <QString>
@@ -12,7 +15,9 @@
 #include <vector>
 
 #include "analysis/data_gaps.h"
+#include "analysis/recording_timing.h"
 #include "analysis/selection_stats.h"
+#include "review/lesson_template.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -55,6 +60,12 @@ struct CWorksheetRecording {
     // The link's counters the recording ended with (frames, checksum errors, gaps...); empty
     // when it holds none.
     QString m_strLinkQuality;
+    // Every signal of a recording of several, each in its own lane of the aligned strip (only
+    // the name, unit, samples, rate, scale, offset and gaps of a lane count); empty: one signal.
+    std::vector<CWorksheetRecording> m_lanes;
+    // The timing between the signals per beat over the statistics' stretch (its mean and SD
+    // are in m_stats).
+    std::vector<CBeatDelay> m_timing;
 };
 
 // The trace of [t0, t1] seconds from the recording's start inside `plot`, with the value ruler
@@ -62,11 +73,16 @@ struct CWorksheetRecording {
 // to the left, 2 below). Shared by the worksheet and the comparison window.
 void PaintWavePanel(QPainter& painter, const QRect& plot, const CWorksheetRecording& recording,
                     double t0, double t1, int fontPixels);
-// Paints one page per recording (one or two), starting on the device's current page.
-void PaintWorksheet(QPagedPaintDevice& device, const CWorksheetFields& fields,
-                    const std::vector<const CWorksheetRecording*>& recordings);
+// Paints one page per recording (one or two), and the aligned strip of each recording of several
+// signals, starting on the device's current page; with a lesson, its questions follow. Returns
+// the number of pages.
+int PaintWorksheet(QPagedPaintDevice& device, const CWorksheetFields& fields,
+                   const std::vector<const CWorksheetRecording*>& recordings,
+                   const CLessonTemplate* lesson = nullptr);
 // Writes the worksheet as an A4 PDF; false with a reason when the file cannot be written.
+// `pages` (when given) gets the number of pages.
 bool WriteWorksheetPdf(const QString& path, const CWorksheetFields& fields,
-                       const std::vector<const CWorksheetRecording*>& recordings, QString* error);
+                       const std::vector<const CWorksheetRecording*>& recordings, QString* error,
+                       const CLessonTemplate* lesson = nullptr, int* pages = nullptr);
 
 }  // namespace somatrix

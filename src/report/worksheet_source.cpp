@@ -71,7 +71,8 @@ QString DeviceNumberOfEdf(const QString& path) {
 
 CWorksheetRecording WorksheetOfSource(const CReviewSource& source, const QString& name,
                                       const std::vector<double>& beatTimes,
-                                      const CWorksheetRange& range) {
+                                      const CWorksheetRange& range,
+                                      const CRecordingTiming* timing) {
     CWorksheetRecording page;
     const int64_t count = source.SampleCount();
     page.m_strName = name;
@@ -104,7 +105,26 @@ CWorksheetRecording WorksheetOfSource(const CReviewSource& source, const QString
     input.m_pBeatTimes = &beatTimes;
     page.m_gaps = source.Gaps();
     input.m_pGaps = &page.m_gaps;
+    input.m_pTiming = timing;
     page.m_stats = ComputeSelectionStats(input);
+    if (timing != nullptr && page.m_dSampleRate > 0.0) {
+        page.m_timing = DelaysWithin(timing->m_delays, double(input.m_nBegin) / page.m_dSampleRate,
+                                     double(input.m_nEnd) / page.m_dSampleRate);
+    }
+    if (source.Format() == ESourceFormat::kEdf && source.Signals().size() >= 2) {
+        for (const CSourceSignal& signal : source.Signals()) {
+            CWorksheetRecording lane;
+            lane.m_strName = QString::fromStdString(signal.m_strLabel);
+            lane.m_strUnit = QString::fromStdString(signal.m_strUnit);
+            lane.m_pSamples = signal.m_samples.data();
+            lane.m_nCount = signal.m_samples.size();
+            lane.m_dSampleRate = signal.m_fRate;
+            lane.m_dScale = signal.m_fScale;
+            lane.m_dOffset = signal.m_fOffset;
+            lane.m_gaps = signal.m_gaps;
+            page.m_lanes.push_back(std::move(lane));
+        }
+    }
     page.m_heartRate = HeartRateSeries(beatTimes, GapTimes(page.m_gaps, page.m_dSampleRate));
     if (page.m_dSampleRate > 0.0) {
         std::tie(page.m_nZoomStart, page.m_nZoomEnd) =

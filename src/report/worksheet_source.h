@@ -2,7 +2,8 @@
 // Fills a worksheet page from a review source: the statistics of the selection (or of the shown
 // view) in the signal's physical units, the heart rate from the recording's beats, and its
 // annotations (a review file: its time-stamped segments) as the markers table, except the link
-// counters a recording ends with, which get a line of their own. The window, the
+// counters a recording ends with, which get a line of their own; every signal of a recording of
+// several in its lane, and the timing between them. The window, the
 // comparison and somatrix-cli all build their pages here.
 #include <QString>
 #include <cstdint>
@@ -28,9 +29,12 @@ inline constexpr double kZoomSeconds = 4.0;
 // of the recording field, as the recorder writes it); empty when the file is no such recording.
 QString DeviceNumberOfEdf(const QString& path);
 
-// The page keeps pointers into `source` and `beatTimes`' values: the source must outlive it.
+// The page keeps pointers into `source` and `beatTimes`' values: the source must outlive it. A
+// recording of several signals gets a lane for each; `timing` (when given) adds the timing
+// between them over the statistics' stretch.
 CWorksheetRecording WorksheetOfSource(const CReviewSource& source, const QString& name,
                                       const std::vector<double>& beatTimes,
-                                      const CWorksheetRange& range = {});
+                                      const CWorksheetRange& range = {},
+                                      const CRecordingTiming* timing = nullptr);
 
 }  // namespace somatrix

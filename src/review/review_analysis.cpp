@@ -29,11 +29,18 @@ void AnalyseBeats(std::vector<int64_t> beats, double rate, const std::vector<CSa
 }
 
 bool AnalyseRecording(const CReviewSource& source, std::optional<EBeatSource> detect,
-                      const CAnalysisProgress& progress, CRecordingAnalysis& out) {
+                      const CAnalysisProgress& progress, CRecordingAnalysis& out,
+                      const std::vector<double>& storedBeats) {
     out.m_sums.Build(source.Samples(), source.SampleCount());
     out.m_bDetected = false;
+    out.m_timing = {};
+    const auto timeSignals = [&] {
+        out.m_timing =
+            TimeRecording(source, [&] { return !progress || progress(1.0); }, &storedBeats);
+        return !progress || progress(1.0);
+    };
     if (!detect || source.Empty()) {
-        return true;
+        return timeSignals();
     }
     bool bStopped = false;
     const std::vector<double> times =
@@ -52,7 +59,7 @@ bool AnalyseRecording(const CReviewSource& source, std::optional<EBeatSource> de
     }
     AnalyseBeats(std::move(beats), rate, source.Gaps(), out.m_beats);
     out.m_bDetected = true;
-    return true;
+    return timeSignals();
 }
 
 }  // namespace somatrix

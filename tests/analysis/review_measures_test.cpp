@@ -149,6 +149,19 @@ TEST(ReviewMeasures, SelectionBeatsAndComparisonTable) {
     EXPECT_DOUBLE_EQ(lines[6].m_dDifference, 20.0);   // means 500 and 520
     EXPECT_DOUBLE_EQ(lines[7].m_dFirst, 0.0);         // a flat line has no range
     EXPECT_DOUBLE_EQ(lines[7].m_dSecond, 800.0);
+
+    // The transit times of both, and their difference; a delay of another kind has none.
+    CSelectionStats before = rest;
+    before.m_nTimingKind = exercise.m_nTimingKind = ETimingKind::kPulseTransit;
+    before.m_timing = {40, 185.0, 11.0};
+    exercise.m_timing = {60, 150.0, 8.0};
+    const auto timed = CompareRecordings(before, exercise);
+    EXPECT_EQ(timed[8].m_row, ECompareRow::TimingMean);
+    EXPECT_DOUBLE_EQ(timed[8].m_dFirst, 185.0);
+    EXPECT_DOUBLE_EQ(timed[8].m_dDifference, -35.0);
+    EXPECT_DOUBLE_EQ(timed[9].m_dDifference, -3.0);
+    exercise.m_nTimingKind = ETimingKind::kFirstSound;
+    EXPECT_TRUE(std::isnan(CompareRecordings(before, exercise)[8].m_dDifference));
 }
 
 }  // namespace

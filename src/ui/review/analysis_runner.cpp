@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "analysis/source_beats.h"
+
 namespace somatrix {
 
 CAnalysisRunner::CAnalysisRunner(QObject* parent) : QObject(parent) {
@@ -24,6 +26,7 @@ void CAnalysisRunner::Start(const CReviewSource& source, std::optional<EBeatSour
     m_pJob = std::make_shared<CJob>();
     m_pSource = &source;
     m_detect = detect;
+    m_storedBeats = BeatAnnotations(source);
     m_bWaiting = true;
     // Widgets post their paint at low priority too, earlier: the paint comes first.
     QCoreApplication::postEvent(this, new QEvent(kLaunchEvent), Qt::LowEventPriority);
@@ -45,14 +48,14 @@ void CAnalysisRunner::Launch() {
     std::shared_ptr<CJob> job = m_pJob;
     const CReviewSource* pSource = m_pSource;
     const std::optional<EBeatSource> detect = m_detect;
-    m_thread = std::thread([this, job, pSource, detect] {
+    m_thread = std::thread([this, job, pSource, detect, stored = m_storedBeats] {
         const bool bDone = AnalyseRecording(
             *pSource, detect,
             [&job](double done) {
                 job->m_nPermille.store(static_cast<int>(done * 1000));
                 return !job->m_bCancel.load();
             },
-            job->m_result);
+            job->m_result, stored);
         if (bDone && !job->m_bCancel.load()) {
             // Handed over on the window's thread; dropped there when another job has started,
             // and by Qt when the runner is gone.

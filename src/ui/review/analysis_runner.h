@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "review/review_analysis.h"
 
@@ -58,6 +59,7 @@ private:
     // The job's input until its thread starts.
     const CReviewSource* m_pSource = nullptr;
     std::optional<EBeatSource> m_detect;
+    std::vector<double> m_storedBeats;  // the source's "R" annotations when the job was started
     bool m_bWaiting = false;
     std::unique_ptr<CRecordingAnalysis> m_pResult;
     QTimer m_progressTimer;

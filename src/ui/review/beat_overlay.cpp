@@ -7,7 +7,9 @@
 
 #include "analysis/source_beats.h"
 #include "review/overlay_columns.h"
+#include "ui/review/band_painter.h"
 #include "ui/review/beat_texts.h"
+#include "ui/review/timing_strip.h"
 #include "ui/review/wave_data_wnd.h"
 
 namespace somatrix {
@@ -91,50 +93,9 @@ protected:
 
 private:
     QString PaintBand(QPainter& painter) {
-        float low = 1e9f, high = -1e9f;
-        for (size_t i = 1; i + 1 < m_columns.size(); ++i) {
-            if (m_columns[i].m_bValue) {
-                low = std::min(low, m_columns[i].m_fLow);
-                high = std::max(high, m_columns[i].m_fHigh);
-            }
-        }
-        const int lo = static_cast<int>(std::floor(low));
-        const int hi = static_cast<int>(std::ceil(high));
         // At least 10 per minute top to bottom, so that steady rates stay flat.
-        const double mid = 0.5 * (low + high);
-        const double span = std::max(10.0, 1.2 * (high - low));
-        const double top = mid + span / 2, bottom = mid - span / 2;
-        const double h = height() - 8;
-        auto y = [&](double bpm) {
-            return static_cast<int>(std::lround(4 + (top - bpm) / (top - bottom) * h));
-        };
-        m_lines.clear();
-        int previous = -1;  // index of the last column with a value
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            const CRateColumn& c = m_columns[i];
-            if (!c.m_bValue) {
-                continue;
-            }
-            // Index 0 and the last stand for the points just outside the view.
-            const int x = i == 0 ? -2 : static_cast<int>(i) - 1 + (i + 1 == m_columns.size());
-            if (previous >= 0 && c.m_bJoined) {
-                const CRateColumn& p = m_columns[static_cast<size_t>(previous)];
-                const int px = previous == 0 ? -2 : previous - 1;
-                const float pMid = 0.5f * (p.m_fLow + p.m_fHigh);
-                const float cMid = 0.5f * (c.m_fLow + c.m_fHigh);
-                m_lines.emplace_back(px, y(std::clamp(cMid, p.m_fLow, p.m_fHigh)), x,
-                                     y(std::clamp(pMid, c.m_fLow, c.m_fHigh)));
-            }
-            m_lines.emplace_back(x, y(c.m_fHigh), x, y(c.m_fLow));
-            previous = static_cast<int>(i);
-        }
-        painter.setPen(QPen(kStripLine, 2));
-        painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
-        painter.setPen(kStripInk);
-        painter.drawText(QRect(6, 2, 200, height() / 2 - 2), Qt::AlignLeft | Qt::AlignTop,
-                         review::RateStripLabel() + QStringLiteral("  %1").arg(hi));
-        painter.drawText(QRect(6, height() / 2, 200, height() / 2 - 2),
-                         Qt::AlignLeft | Qt::AlignBottom, QString::number(lo));
+        const auto [lo, hi] = somatrix::PaintBand(painter, rect(), m_columns, 10.0, kStripLine,
+                                                  kStripInk, review::RateStripLabel(), m_lines);
         return review::RateStripDescription(lo, hi);
     }
 
@@ -149,7 +110,8 @@ CBeatOverlay::CBeatOverlay(CWaveDataWnd* wave)
     : QObject(wave),
       m_pWave(wave),
       m_pTicks(new CBeatTicks(*this, wave)),
-      m_pStrip(new CRateStrip(*this, wave)) {
+      m_pStrip(new CRateStrip(*this, wave)),
+      m_pTiming(new CTimingStrip(wave)) {
     wave->installEventFilter(this);
     m_pTicks->hide();
     m_pStrip->hide();
@@ -240,6 +202,8 @@ void CBeatOverlay::Clear() {
     m_bDetecting = false;
     m_beats.Clear();
     m_gaps.clear();
+    // The timing comes back with the next analysis of a recording that holds it.
+    m_pTiming->Clear();
     BeatsChanged();
 }
 
@@ -258,6 +222,7 @@ void CBeatOverlay::ShowBeats() {
 void CBeatOverlay::Refresh() {
     m_pTicks->update();
     m_pStrip->update();
+    m_pTiming->update();
 }
 
 void CBeatOverlay::Place() {
@@ -266,6 +231,10 @@ void CBeatOverlay::Place() {
     m_pTicks->setGeometry(0, 0, w, kTickBand);
     m_pStrip->setGeometry(0, std::max(kTickBand, h - kStripHeight), w,
                           std::min(kStripHeight, std::max(0, h - kTickBand)));
+    const int timingTop = std::max(kTickBand, h - kStripHeight - CTimingStrip::kHeight);
+    m_pTiming->setGeometry(
+        0, timingTop, w,
+        std::max(0, std::min(CTimingStrip::kHeight, h - kStripHeight - timingTop)));
 }
 
 bool CBeatOverlay::eventFilter(QObject* watched, QEvent* event) {

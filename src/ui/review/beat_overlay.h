@@ -4,8 +4,9 @@
 // Both lie over the wave window without taking its place or its mouse; Ctrl+click in the wave
 // window adds a beat at the nearest R peak or removes the beat under the pointer. The beats are
 // stored ones or detected (off the window's thread, by the review display) when a recording is
-// opened, and kept with the edits until the next one. Both layers paint one entry per pixel
-// column (review/overlay_columns.h), whatever the number of beats in view.
+// opened, and kept with the edits until the next one. The strip of the timing between signals
+// lies above the heart-rate strip and follows the view with it. Both layers paint one entry per
+// pixel column (review/overlay_columns.h), whatever the number of beats in view.
 #include <QObject>
 #include <QWidget>
 #include <optional>
@@ -18,6 +19,7 @@
 namespace somatrix {
 
 class CWaveDataWnd;
+class CTimingStrip;
 
 class CBeatOverlay : public QObject {
     Q_OBJECT
@@ -56,6 +58,8 @@ public:
     double Progress() const { return m_dProgress; }
     QWidget* Ticks() const { return m_pTicks; }
     QWidget* Strip() const { return m_pStrip; }
+    // The timing between signals per beat, above the heart-rate strip.
+    CTimingStrip* Timing() const { return m_pTiming; }
     CWaveDataWnd* Wave() const { return m_pWave; }
 
 signals:
@@ -75,6 +79,7 @@ private:
     CWaveDataWnd* m_pWave;
     QWidget* m_pTicks;
     QWidget* m_pStrip;
+    CTimingStrip* m_pTiming;
     CBeatList m_beats;
     CBeatAnalysis m_analysis;
     std::vector<CSampleGap> m_gaps;

@@ -29,4 +29,18 @@ inline QString RateStripEmpty() {
     return QStringLiteral("心率: --");
 }
 
+// The strip of the timing between signals per beat.
+inline QString TimingStripName() {
+    return QStringLiteral("逐搏时间曲线");
+}
+inline QString TimingStripLabel(bool firstSound) {
+    return firstSound ? QStringLiteral("第一心音延迟(ms)") : QStringLiteral("脉搏传导时间(ms)");
+}
+inline QString TimingStripDescription(bool firstSound, int low, int high) {
+    return (firstSound ? QStringLiteral("第一心音延迟 %1–%2 ms")
+                       : QStringLiteral("脉搏传导时间 %1–%2 ms"))
+        .arg(low)
+        .arg(high);
+}
+
 }  // namespace somatrix::review

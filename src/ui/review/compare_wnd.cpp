@@ -37,7 +37,7 @@ constexpr int kWantedWidth = 1000;
 constexpr int kWantedHeight = 760;
 // Decimals of the table's rows, in the order of ECompareRow (values: the signal's own).
 int RowDecimals(int row, int valueDecimals) {
-    return row == 0 ? 2 : row >= 6 ? valueDecimals + 1 : 1;
+    return row == 0 ? 2 : row == 6 || row == 7 ? valueDecimals + 1 : 1;
 }
 
 }  // namespace
@@ -135,7 +135,9 @@ void CCompareWnd::SetRecording(int which, CReviewSource source, const QString& n
     slot.m_pSource = std::make_unique<CReviewSource>(std::move(source));
     slot.m_strName = name;
     slot.m_beats = SourceBeats(*slot.m_pSource);
-    const CWorksheetRecording whole = WorksheetOfSource(*slot.m_pSource, name, slot.m_beats);
+    slot.m_timing = TimeRecording(*slot.m_pSource);
+    const CWorksheetRecording whole =
+        WorksheetOfSource(*slot.m_pSource, name, slot.m_beats, {}, &slot.m_timing);
     slot.m_stats = whole.m_stats;
     m_names[size_t(which)]->setText(QStringLiteral("%1：%2").arg(
         which == 0 ? report::CompareFirst() : report::CompareSecond(), QFileInfo(name).fileName()));
@@ -180,7 +182,7 @@ std::vector<CWorksheetRecording> CCompareWnd::WorksheetPages() const {
         range.m_nViewStart = int64_t(std::floor(m_dFrom * rate));
         range.m_nViewEnd = int64_t(std::ceil(m_dTo * rate));
         CWorksheetRecording page =
-            WorksheetOfSource(*slot.m_pSource, slot.m_strName, slot.m_beats, range);
+            WorksheetOfSource(*slot.m_pSource, slot.m_strName, slot.m_beats, range, &slot.m_timing);
         // The table compares whole recordings; the page says so.
         page.m_stats = slot.m_stats;
         page.m_bStatsOfSelection = false;
@@ -202,6 +204,15 @@ void CCompareWnd::PrintWorksheet() {
 
 void CCompareWnd::FillTable() {
     const auto lines = CompareRecordings(m_slots[0].m_stats, m_slots[1].m_stats);
+    // The timing rows name what the recordings hold: pulse transit time or heart-sound delay.
+    const ETimingKind kind = m_slots[0].m_stats.m_nTimingKind != ETimingKind::kNone
+                                 ? m_slots[0].m_stats.m_nTimingKind
+                                 : m_slots[1].m_stats.m_nTimingKind;
+    QStringList rows;
+    for (int r = 0; r < kCompareRows; ++r) {
+        rows << report::CompareRowName(r, kind == ETimingKind::kFirstSound);
+    }
+    m_pTable->setVerticalHeaderLabels(rows);
     const CSlot& first = m_slots[0];
     int valueDecimals = 0;
     if (first.m_pSource) {

@@ -1,7 +1,8 @@
 #pragma once
 // "对比两段记录": two recordings side by side (rest and after exercise, say), each in its own wave
 // view on one shared time scale counted from each recording's start, and the table of both and
-// their difference. The wheel zooms and a drag pans both views together. Owns its two sources.
+// their difference (with the timing between signals where the recordings hold it). The wheel zooms
+// and a drag pans both views together. Owns its two sources.
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -61,6 +62,7 @@ private:
         std::unique_ptr<CReviewSource> m_pSource;
         QString m_strName;
         std::vector<double> m_beats;
+        CRecordingTiming m_timing;
         CSelectionStats m_stats;
     };
     void Refresh();

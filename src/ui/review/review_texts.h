@@ -325,6 +325,24 @@ inline QString StatSdnn() {
 inline QString StatRmssd() {
     return QStringLiteral("RMSSD");
 }
+// The worksheet dialog's choice of a lesson template.
+inline QString LessonField() {
+    return QStringLiteral("实验模板");
+}
+inline QString NoLesson() {
+    return QStringLiteral("无（通用实验报告）");
+}
+inline QString LessonUnreadable() {
+    return QStringLiteral("%1（无法读取）");
+}
+// The timing between signals over the stretch: pulse transit time, or the delay from the R
+// peak to the first heart sound.
+inline QString StatTimingMean(bool firstSound) {
+    return firstSound ? QStringLiteral("第一心音延迟") : QStringLiteral("脉搏传导时间");
+}
+inline QString StatTimingSd(bool firstSound) {
+    return firstSound ? QStringLiteral("第一心音延迟SD") : QStringLiteral("脉搏传导时间SD");
+}
 inline QString UnitSeconds() {
     return QStringLiteral("s");
 }

@@ -44,26 +44,35 @@ void CSelectionStatsPanel::SetStats(const CSelectionStats& stats, bool ofSelecti
     m_stats = stats;
     const CRangeStats& r = stats.m_range;
     const QString u = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
-    const QList<std::pair<QString, QString>> items = {
-        {StatDuration(), FormatNumber(r.m_dDurationSec, 3) + QLatin1Char(' ') + UnitSeconds()},
-        {StatMin(), FormatNumber(r.m_dMin, decimals) + u},
-        {StatMax(), FormatNumber(r.m_dMax, decimals) + u},
-        {StatMean(), FormatNumber(r.m_dMean, decimals + 1) + u},
-        {StatStdDev(), FormatNumber(r.m_dStdDev, decimals + 1) + u},
-        {StatBeats(), QString::number(stats.m_nBeats)},
-        {StatHrMean(), FormatNumber(stats.m_dHrMean, 1) + QLatin1Char(' ') + UnitBpm()},
-        {StatSdnn(), FormatNumber(stats.m_dSdnnMs, 1) + QLatin1Char(' ') + UnitMs()},
-        {StatRmssd(), FormatNumber(stats.m_dRmssdMs, 1) + QLatin1Char(' ') + UnitMs()},
+    // Each item with the row it shows on.
+    struct CItem {
+        QString m_strName;
+        QString m_strValue;
+        int m_nRow;
     };
+    QList<CItem> items = {
+        {StatDuration(), FormatNumber(r.m_dDurationSec, 3) + QLatin1Char(' ') + UnitSeconds(), 0},
+        {StatMin(), FormatNumber(r.m_dMin, decimals) + u, 1},
+        {StatMax(), FormatNumber(r.m_dMax, decimals) + u, 1},
+        {StatMean(), FormatNumber(r.m_dMean, decimals + 1) + u, 1},
+        {StatStdDev(), FormatNumber(r.m_dStdDev, decimals + 1) + u, 1},
+        {StatBeats(), QString::number(stats.m_nBeats), 2},
+        {StatHrMean(), FormatNumber(stats.m_dHrMean, 1) + QLatin1Char(' ') + UnitBpm(), 2},
+        {StatSdnn(), FormatNumber(stats.m_dSdnnMs, 1) + QLatin1Char(' ') + UnitMs(), 3},
+        {StatRmssd(), FormatNumber(stats.m_dRmssdMs, 1) + QLatin1Char(' ') + UnitMs(), 3},
+    };
+    if (stats.m_nTimingKind != ETimingKind::kNone) {
+        const bool firstSound = stats.m_nTimingKind == ETimingKind::kFirstSound;
+        items.append({StatTimingMean(firstSound),
+                      FormatNumber(stats.m_timing.m_fMeanMs, 1) + QLatin1Char(' ') + UnitMs(), 2});
+        items.append({StatTimingSd(firstSound),
+                      FormatNumber(stats.m_timing.m_fSdMs, 1) + QLatin1Char(' ') + UnitMs(), 2});
+    }
     QStringList copy;
     QStringList rows[4];
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        copy << items[i].first + QLatin1Char('\t') + items[i].second;
-        rows[i < 1   ? 0
-             : i < 5 ? 1
-             : i < 7 ? 2
-                     : 3]
-            << items[i].first + QLatin1Char(' ') + items[i].second;
+    for (const CItem& item : items) {
+        copy << item.m_strName + QLatin1Char('\t') + item.m_strValue;
+        rows[item.m_nRow] << item.m_strName + QLatin1Char(' ') + item.m_strValue;
     }
     const QString caption = ofSelection ? StatsOfSelection() : StatsOfView();
     m_strCopy = caption + QLatin1Char('\n') + copy.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -1,7 +1,9 @@
 #pragma once
 // The statistics of the review selection (of the view while nothing is selected), shown beside
 // the boxes of the review bar: duration, extremes, mean, standard deviation, beats, mean heart
-// rate, SDNN and RMSSD. Ctrl+C in review mode copies them as text. Filled by the review display.
+// rate, SDNN and RMSSD, and for a recording of several signals the mean and SD of the timing
+// between them (pulse transit time or delay to the first heart sound). Ctrl+C in review mode copies
+// them as text. Filled by the review display.
 #include <QStringList>
 #include <QWidget>
 

@@ -44,7 +44,7 @@ CWorksheetDialog* CWaveDispWnd::CreateWorksheetDialog() {
     range.m_nSelLow = view.SelLow();
     range.m_nSelHigh = view.SelHigh();
     std::vector<CWorksheetRecording> pages;
-    pages.push_back(WorksheetOfSource(*source, m_strPath, m_beatTimes, range));
+    pages.push_back(WorksheetOfSource(*source, m_strPath, m_beatTimes, range, &m_timing));
     return new CWorksheetDialog(this, std::move(pages), source);
 }
 

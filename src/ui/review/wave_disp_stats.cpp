@@ -58,6 +58,7 @@ void CWaveDispWnd::UpdateStatistics() {
     input.m_dScale = m_source.Physical(1) - input.m_dOffset;
     input.m_pBeatTimes = &m_beatTimes;
     input.m_pGaps = &m_source.Gaps();
+    input.m_pTiming = &m_timing;
     m_pStats->SetStats(ComputeSelectionStats(input, m_sums, m_pBeats->Analysis().m_rhythm),
                        selected, review::ValueDecimals(input.m_dScale, input.m_dOffset),
                        QString::fromStdString(m_source.Unit()));

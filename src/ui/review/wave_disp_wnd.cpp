@@ -34,6 +34,7 @@
 #include "ui/review/selection_stats_panel.h"
 #include "ui/review/signal_kind_choice.h"
 #include "ui/review/signal_stack_dialog.h"
+#include "ui/review/timing_strip.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_info_bar.h"
 #include "ui/shell/message_box.h"
@@ -110,6 +111,8 @@ bool CWaveDispWnd::Analysing() const {
 void CWaveDispWnd::StartAnalysis() {
     m_pAnalysis->Cancel();
     m_sums.Clear();
+    m_timing = {};
+    m_pBeats->Timing()->Clear();
     const std::optional<EBeatSource> detect = m_pBeats->LoadStored(m_source);
     m_pAnalysis->Start(m_source, detect);
 }
@@ -120,6 +123,8 @@ void CWaveDispWnd::AnalysisFinished() {
         return;
     }
     m_sums = std::move(result->m_sums);
+    m_timing = std::move(result->m_timing);
+    m_pBeats->Timing()->SetTiming(m_timing, m_source.SampleRate());
     if (result->m_bDetected) {
         m_pBeats->Detected(m_source, std::move(result->m_beats));
     }
@@ -418,6 +423,7 @@ void CWaveDispWnd::ClearWindows() {
     m_pValueRuler->Reset();
     m_pBar->Clear();
     m_beatTimes.clear();
+    m_timing = {};
     m_strPath.clear();
     m_pStats->Clear();
     m_pBeats->Clear();
@@ -456,6 +462,8 @@ void CWaveDispWnd::CutSelection(int64_t start, int64_t end) {
     m_pAnalysis->Cancel();
     m_pRowBeats->Cancel();
     m_sums.Clear();
+    m_timing = {};
+    m_pBeats->Timing()->Clear();
     m_source.CutSamples(static_cast<uint32_t>(start), static_cast<uint32_t>(end));
     std::optional<EBeatSource> detect;
     if (bDetecting) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/range_sums.h"
+#include "analysis/recording_timing.h"
 #include "review/review_source.h"
 
 namespace somatrix {
@@ -77,6 +78,8 @@ public:
     void CopyStatistics();
     // Beat times of the recording in seconds from its first sample, for the statistics.
     const std::vector<double>& BeatTimes() const { return m_beatTimes; }
+    // The timing between the recording's signals per beat, once the analysis is done.
+    const CRecordingTiming& Timing() const { return m_timing; }
     // Whether the statistics' sums and the beats of the recording shown are still being made
     // (off the window's thread; the overlay shows the progress).
     bool Analysing() const;
@@ -143,6 +146,7 @@ private:
     CSelectionStatsPanel* m_pStats;
     std::vector<double> m_beatTimes;
     CRangeSums m_sums;  // of the shown signal's samples, once the analysis is done
+    CRecordingTiming m_timing;
     CAnalysisRunner* m_pAnalysis;
     QString m_strPending;  // to open after the next paint
     QString m_strPath;     // the file shown, for the worksheet and the comparison

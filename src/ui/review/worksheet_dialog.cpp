@@ -1,8 +1,10 @@
 #include "ui/review/worksheet_dialog.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,8 +14,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "platform/lesson_folder.h"
 #include "report/report_texts.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/review_texts.h"
@@ -38,6 +42,10 @@ CWorksheetDialog::CWorksheetDialog(QWidget* parent, std::vector<CWorksheetRecord
     setAccessibleName(review::WorksheetTitle());
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    m_pLesson = new QComboBox(this);
+    m_pLesson->setAccessibleName(review::LessonField());
+    form->addRow(review::LessonField(), m_pLesson);
+    SetLessonFiles(FindLessonFiles());
     const QString labels[3] = {report::StudentField(), report::ClassField(), report::DateField()};
     for (int i = 0; i < 3; ++i) {
         m_pFields[i] = new QLineEdit(this);
@@ -62,6 +70,41 @@ CWorksheetDialog::CWorksheetDialog(QWidget* parent, std::vector<CWorksheetRecord
     resize(460, sizeHint().height());
 }
 
+void CWorksheetDialog::SetLessonFiles(const std::vector<std::string>& files) {
+    m_pLesson->clear();
+    m_lessons.clear();
+    m_pLesson->addItem(review::NoLesson());
+    for (const std::string& file : files) {
+        CLessonTemplate lesson;
+        std::string error;
+        const QString path = QString::fromStdString(file);
+        const bool read = LoadLessonTemplate(QFile::encodeName(path).toStdString(), lesson, &error);
+        const QString name = QFileInfo(path).completeBaseName();
+        m_pLesson->addItem(
+            read ? (lesson.m_strTitle.empty() ? name : QString::fromStdString(lesson.m_strTitle))
+                 : review::LessonUnreadable().arg(name));
+        m_pLesson->setItemData(m_pLesson->count() - 1, QDir::toNativeSeparators(path),
+                               Qt::ToolTipRole);
+        if (!read) {
+            // Shown, so the teacher sees it is there, but not to be chosen.
+            if (auto* model = qobject_cast<QStandardItemModel*>(m_pLesson->model())) {
+                model->item(m_pLesson->count() - 1)->setEnabled(false);
+            }
+        }
+        m_lessons.push_back(std::move(lesson));
+    }
+}
+
+const CLessonTemplate* CWorksheetDialog::ChosenLesson() const {
+    const int index = m_pLesson->currentIndex() - 1;
+    if (index < 0 || index >= int(m_lessons.size()) ||
+        (m_lessons[size_t(index)].m_strTitle.empty() &&
+         m_lessons[size_t(index)].m_questions.empty())) {
+        return nullptr;
+    }
+    return &m_lessons[size_t(index)];
+}
+
 CWorksheetFields CWorksheetDialog::Fields() const {
     return {m_pFields[0]->text(), m_pFields[1]->text(), m_pFields[2]->text()};
 }
@@ -75,7 +118,7 @@ std::vector<const CWorksheetRecording*> CWorksheetDialog::Pages() const {
 }
 
 void CWorksheetDialog::Paint(QPrinter& printer) {
-    PaintWorksheet(printer, Fields(), Pages());
+    PaintWorksheet(printer, Fields(), Pages(), ChosenLesson());
 }
 
 void CWorksheetDialog::OnPrint() {
@@ -115,7 +158,7 @@ void CWorksheetDialog::OnSavePdf() {
         return;
     }
     QString error;
-    if (!WriteWorksheetPdf(path, Fields(), Pages(), &error)) {
+    if (!WriteWorksheetPdf(path, Fields(), Pages(), &error, ChosenLesson())) {
         ShowMessageBox(this, error);
         return;
     }
