@@ -71,9 +71,9 @@ CPhysicalSignal PhysicalOf(CReviewSource& source, size_t k) {
     source.SelectSignal(k);
     CPhysicalSignal out;
     out.m_values.resize(source.SampleCount());
-    const uint16_t* samples = source.Samples();
+    const CFullSamples samples = source.FullSamples();
     for (size_t i = 0; i < out.m_values.size(); ++i) {
-        out.m_values[i] = source.Physical(samples[i]);
+        out.m_values[i] = samples.Physical(i);
     }
     for (const CSampleGap& gap : source.Gaps()) {
         for (uint32_t i = gap.m_nStart; i < gap.m_nEnd && i < out.m_values.size(); ++i) {

@@ -135,9 +135,10 @@ void CWaveDispWnd::SaveWaveFile() {
         return;
     }
     CFileDialogRequest request = FileRequest(true);
+    const bool wide = FirstWideSignal(m_source) >= 0;
     if (m_source.Format() == ESourceFormat::kEdf) {
-        request.m_strFilter = review::SaveFilter(true);
-        request.m_strDefaultSuffix = QStringLiteral("edf");
+        request.m_strFilter = wide ? review::SaveFilterBdf() : review::SaveFilter(true);
+        request.m_strDefaultSuffix = wide ? QStringLiteral("bdf") : QStringLiteral("edf");
     }
     request.m_strSuggestedName = RecordingName() + QLatin1Char('.') + request.m_strDefaultSuffix;
     const QString path = AskFilePath(this, request);
@@ -145,7 +146,7 @@ void CWaveDispWnd::SaveWaveFile() {
         return;
     }
     const std::string file = QFile::encodeName(path).toStdString();
-    if (IsEdfPath(file)) {
+    if (IsEdfPath(file) || IsBdfPath(file)) {
         // Corrected beats go into the file as "R" annotations.
         if (m_pBeats->Beats().Edited()) {
             m_pBeats->StoreInto(m_source);
@@ -153,7 +154,8 @@ void CWaveDispWnd::SaveWaveFile() {
         if (!SaveEdfFile(file, m_source, 0, m_source.SampleCount(), error)) {
             ShowMessageBox(this, review::SaveFailed(QString::fromStdString(error)));
         } else {
-            ConfirmFileWritten(this, review::FileSaved().arg(NativePath(path)));
+            ConfirmFileWritten(this, (wide ? review::SavedAsBdf() : review::FileSaved())
+                                         .arg(NativePath(path)));
         }
         return;
     }
