@@ -214,6 +214,33 @@ TEST_F(BdfPrecisionTest, AnExportIsBdfPlusThatReadsBackSampleForSample) {
     EXPECT_EQ(same, 1);
 }
 
+TEST_F(BdfPrecisionTest, AnExportWithNoDataKeepsItsGapsAndItsSteps) {
+    // Records at 0 s, 1 s and 3 s: the second from 2 s has no data.
+    CWrittenEcg ecg = WriteEcg("BDF+D");
+    ecg.m_file.m_records.resize(3);
+    ecg.m_file.m_annotations = {CTestEdf::Tal("0"), CTestEdf::Tal("1"), CTestEdf::Tal("3")};
+    const std::string path = Path("gap.bdf");
+    ecg.m_file.Save(path);
+    CReviewSource source;
+    ASSERT_EQ(LoadReviewSource(path, source).m_result, ESourceLoad::kLoaded);
+    const std::vector<CSampleGap> gap{{2 * kRate, 3 * kRate}};
+    ASSERT_EQ(source.Gaps(), gap);
+    const std::string saved = Path("saved.bdf");
+    std::string error;
+    ASSERT_TRUE(SaveEdfFile(saved, source, 0, source.SampleCount(), error)) << error;
+    CReviewSource back;
+    ASSERT_EQ(LoadReviewSource(saved, back).m_result, ESourceLoad::kLoaded);
+    ASSERT_EQ(back.SampleCount(), 4u * kRate);
+    EXPECT_EQ(back.Gaps(), gap);
+    const CFullSamples full = back.FullSamples();
+    for (size_t i = 0; i < 4u * kRate; ++i) {
+        if (i < 2 * kRate || i >= 3 * kRate) {
+            const long digital = ecg.m_digital[i < 2 * kRate ? i : i - kRate];
+            ASSERT_NEAR(full.Physical(i), PhysicalOf(digital), kStep / 4) << "sample " << i;
+        }
+    }
+}
+
 TEST_F(BdfPrecisionTest, BeatDetectionSeesTheWrittenValues) {
     const std::string path = Path("ecg.bdf");
     m_ecg.m_file.Save(path);
