@@ -193,9 +193,9 @@ long long FirstAnnotationSignal(const std::string& header, bool bdf) {
     return -1;
 }
 
-// Rewrites the file with `extra` more bytes (whole samples) at the end of every record's first annotation
-// area: a new file beside it, renamed over it when complete, so a failure leaves the file as it
-// was. Used when the annotations outnumber the room EDFlib gave them.
+// Rewrites the file with `extra` more bytes (whole samples) at the end of every record's first
+// annotation area: a new file beside it, renamed over it when complete, so a failure leaves the
+// file as it was. Used when the annotations outnumber the room EDFlib gave them.
 bool WidenFirstArea(const std::string& path, const CEdfLayout& layout, long long records,
                     int64_t extra, std::string& error) {
     const auto [areaOffset, areaBytes] = layout.m_annotationAreas.front();

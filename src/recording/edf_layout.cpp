@@ -36,7 +36,10 @@ bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error, bool bd
     int64_t headerBytes = 0;
     int64_t signals = 0;
     int64_t records = 0;
-    const bool bdf = bdfToo && std::memcmp(head, "\xFF" "BIOSEMI", 8) == 0;
+    const bool bdf = bdfToo && std::memcmp(head,
+                                           "\xFF"
+                                           "BIOSEMI",
+                                           8) == 0;
     const int width = bdf ? 3 : 2;
     if ((head[0] != '0' && !bdf) || !ParseField(head + 184, 8, headerBytes) ||
         !ParseField(head + 252, 4, signals) || signals < 1 || signals > 4096 ||

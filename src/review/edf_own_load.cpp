@@ -213,8 +213,8 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
         s.m_fScale = p.m_bInvert ? -step : step;
         // The physical value of full value 0: the minimum, or the top of the range turned round.
         s.m_fOffset = p.m_bInvert ? h.m_fPhysMin + static_cast<double>(span) * unit : h.m_fPhysMin;
-        s.m_digital = {h.m_nDigMin, h.m_nDigMax, h.m_fPhysMin, h.m_fPhysMax, h.m_nDigMin,
-                       span,        p.m_bInvert, true};
+        s.m_digital = {h.m_nDigMin, h.m_nDigMax, h.m_fPhysMin, h.m_fPhysMax,
+                       h.m_nDigMin, span,        p.m_bInvert,  true};
         // Count the samples with the places the fill will use.
         uint64_t end = 0;
         for (int64_t r = 0; r < header.m_nRecords; ++r) {

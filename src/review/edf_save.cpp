@@ -102,9 +102,9 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
     // A signal of more than 16 bits keeps them: the file is BDF+ (24 bits a sample).
     const bool bdf = std::any_of(signals.begin(), signals.end(),
                                  [](const CSavedSignal& s) { return s.m_pLow != nullptr; });
-    const int h =
-        edfopen_file_writeonly(path.c_str(), bdf ? EDFLIB_FILETYPE_BDFPLUS : EDFLIB_FILETYPE_EDFPLUS,
-                               static_cast<int>(signals.size()));
+    const int h = edfopen_file_writeonly(path.c_str(),
+                                         bdf ? EDFLIB_FILETYPE_BDFPLUS : EDFLIB_FILETYPE_EDFPLUS,
+                                         static_cast<int>(signals.size()));
     if (h < 0) {
         error = "cannot create " + path;
         return false;
@@ -174,8 +174,8 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
                 if (inFile) {
                     wide[j] = static_cast<int>(s.m_digital.Digital(s.Full(i)));
                 } else if (s.m_pLow != nullptr) {
-                    wide[j] = static_cast<int>(std::min<uint32_t>(s.Full(i), kBdfMaxFull)) -
-                              kBdfShift;
+                    wide[j] =
+                        static_cast<int>(std::min<uint32_t>(s.Full(i), kBdfMaxFull)) - kBdfShift;
                 } else {
                     buffer[j] = static_cast<int16_t>(std::min<int>(s.m_pSamples[i], kMaxValue) -
                                                      kDigitalShift);
@@ -266,8 +266,21 @@ bool SaveEdfFile(const std::string& path, const CReviewSource& source, uint32_t 
             signals.push_back(s);
         }
     } else {
-        signals.push_back({"EEG", "", source.SampleRate(), 1, 1.0, 0.0, source.Samples(), first,
-                           last, nullptr, "", "", nullptr, 0, {}});
+        signals.push_back({"EEG",
+                           "",
+                           source.SampleRate(),
+                           1,
+                           1.0,
+                           0.0,
+                           source.Samples(),
+                           first,
+                           last,
+                           nullptr,
+                           "",
+                           "",
+                           nullptr,
+                           0,
+                           {}});
     }
     const int recordSeconds = FitRecordSeconds(signals);
     const auto records =

@@ -3,9 +3,9 @@
 // with its rate, label, unit and physical scale, "no data" where the source has gaps, the start
 // time of the stretch and the annotations inside it. A source with a signal of more than 16 bits
 // is written as BDF+ (24 bits a sample) instead, so that no sample loses its low bits; without
-// gaps such a signal keeps its file's own digital and physical numbers, sample for sample. Written to a temporary file beside the
-// target and renamed over it only when complete, so a failure leaves an existing file as it was.
-// Framework-free.
+// gaps such a signal keeps its file's own digital and physical numbers, sample for sample. Written
+// to a temporary file beside the target and renamed over it only when complete, so a failure leaves
+// an existing file as it was. Framework-free.
 #include <string>
 
 #include "review/review_source.h"

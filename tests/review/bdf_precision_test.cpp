@@ -42,8 +42,8 @@ double PhysicalOf(long digital) {
 }
 
 // A small ECG (R waves of 40 µV, as from a fetal or a far lead, with a T wave, on a baseline
-// wandering by 160 µV, with mains hum) at 0.03125 µV a step: the 16-bit display's 8 µV steps would leave it a
-// staircase.
+// wandering by 160 µV, with mains hum) at 0.03125 µV a step: the 16-bit display's 8 µV steps would
+// leave it a staircase.
 struct CWrittenEcg {
     std::vector<long> m_digital;
     std::vector<double> m_beatSeconds;
@@ -159,8 +159,8 @@ TEST_F(BdfPrecisionTest, StatisticsAreExactToTheStepOnEitherReader) {
         CRangeSums sums;
         sums.Build(source->FullSamples(), source->SampleCount());
         for (const CRangeStats& stats :
-             {ComputeSelectionStats(input).m_range, sums.Stats(begin, end, kRate, input.m_dScale,
-                                                               input.m_dOffset)}) {
+             {ComputeSelectionStats(input).m_range,
+              sums.Stats(begin, end, kRate, input.m_dScale, input.m_dOffset)}) {
             EXPECT_EQ(stats.m_dMin, PhysicalOf(lo));
             EXPECT_EQ(stats.m_dMax, PhysicalOf(hi));
             EXPECT_NEAR(stats.m_dMean, mean, 1e-9);
@@ -182,7 +182,9 @@ TEST_F(BdfPrecisionTest, AnExportIsBdfPlusThatReadsBackSampleForSample) {
     std::ifstream in(saved, std::ios::binary);
     char head[8] = {};
     in.read(head, 8);
-    EXPECT_EQ(std::string(head, 8), "\xFF" "BIOSEMI");
+    EXPECT_EQ(std::string(head, 8),
+              "\xFF"
+              "BIOSEMI");
     CReviewSource back;
     ASSERT_EQ(LoadReviewSource(saved, back).m_result, ESourceLoad::kLoaded);
     ASSERT_EQ(back.SampleCount(), m_ecg.m_digital.size());

@@ -154,8 +154,8 @@ void CWaveDispWnd::SaveWaveFile() {
         if (!SaveEdfFile(file, m_source, 0, m_source.SampleCount(), error)) {
             ShowMessageBox(this, review::SaveFailed(QString::fromStdString(error)));
         } else {
-            ConfirmFileWritten(this, (wide ? review::SavedAsBdf() : review::FileSaved())
-                                         .arg(NativePath(path)));
+            ConfirmFileWritten(
+                this, (wide ? review::SavedAsBdf() : review::FileSaved()).arg(NativePath(path)));
         }
         return;
     }
