@@ -134,6 +134,9 @@ inline QString LossGaps() {
 inline QString LossUnits() {
     return QStringLiteral("物理单位和比例（%1）");
 }
+inline QString LossBits() {
+    return QStringLiteral("每个样本低 %1 位的精度（%2 位只保留 16 位）");
+}
 inline QString ReviewLossQuestion() {
     return QStringLiteral("仍要保存吗？");
 }

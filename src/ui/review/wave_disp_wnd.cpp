@@ -208,6 +208,9 @@ QStringList CWaveDispWnd::ReviewFileLosses() const {
     if (shown.m_fScale != 1.0 || shown.m_fOffset != 0.0 || !shown.m_strUnit.empty()) {
         losses << review::LossUnits().arg(QString::fromStdString(shown.m_strUnit));
     }
+    if (shown.m_nDroppedBits > 0) {
+        losses << review::LossBits().arg(shown.m_nDroppedBits).arg(16 + shown.m_nDroppedBits);
+    }
     return losses;
 }
 
