@@ -22,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::string text;
                 source.FormatSampleTime(source.SampleCount() - 1, &text);
                 (void)source.Physical(source.Samples()[source.SampleCount() - 1]);
+                // Every sample at full precision: a 24-bit signal's low bits are all there.
+                const somatrix::CFullSamples full = source.FullSamples();
+                uint64_t sum = 0;
+                for (uint32_t i = 0; i < source.SampleCount(); ++i) {
+                    sum += full.Full(i);
+                }
+                (void)sum;
             }
         }
     } else {

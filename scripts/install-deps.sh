@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev fonts-noto-cjk
           qt6-svg-dev ccache qt6-translations-l10n libedf-dev libssl-dev
-          poppler-utils mosquitto mosquitto-clients libmosquitto-dev nlohmann-json3-dev)
+          poppler-utils mosquitto mosquitto-clients libmosquitto-dev nlohmann-json3-dev
+          python3-mne)
 if [[ "${1:-}" == "--gui" ]]; then
     packages+=(xvfb xauth imagemagick)
 fi

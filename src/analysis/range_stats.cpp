@@ -9,10 +9,14 @@
 
 namespace somatrix {
 
-CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end, double sampleRate,
-                              double scale, double offset, const std::vector<CSampleGap>* gaps) {
+namespace {
+
+// Over the samples `at(i)` gives (16-bit display values, or full values of up to 24 bits).
+template <typename Value, typename At>
+CRangeStats RangeStatsOf(At at, bool empty, size_t begin, size_t end, double sampleRate,
+                         double scale, double offset, const std::vector<CSampleGap>* gaps) {
     CRangeStats stats;
-    if (samples == nullptr || end <= begin) {
+    if (empty || end <= begin) {
         return stats;
     }
     stats.m_dDurationSec = sampleRate > 0.0 ? double(end - begin) / sampleRate : 0.0;
@@ -29,15 +33,15 @@ CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end,
         }
     }
     size_t n = 0;
-    // Raw sums are exact in 64 bits (65535 * 2^47 samples); the spread is taken about the mean
+    // Raw sums are exact in 64 bits (2^24 * 2^39 samples); the spread is taken about the mean
     // in a second pass so that a large offset costs no precision.
     uint64_t sum = 0;
-    uint16_t lo = 0xFFFF;
-    uint16_t hi = 0;
+    Value lo = std::numeric_limits<Value>::max();
+    Value hi = 0;
     for (const auto& [a, b] : runs) {
         n += size_t(b - a);
         for (int64_t i = a; i < b; ++i) {
-            const uint16_t v = samples[i];
+            const Value v = at(i);
             sum += v;
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
@@ -53,7 +57,7 @@ CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end,
     double squares = 0.0;
     for (const auto& [a, b] : runs) {
         for (int64_t i = a; i < b; ++i) {
-            const double d = double(samples[i]) - rawMean;
+            const double d = double(at(i)) - rawMean;
             squares += d * d;
         }
     }
@@ -65,6 +69,25 @@ CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end,
     stats.m_dMean = rawMean * scale + offset;
     stats.m_dStdDev = rawStdDev * std::fabs(scale);
     return stats;
+}
+
+}  // namespace
+
+CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end, double sampleRate,
+                              double scale, double offset, const std::vector<CSampleGap>* gaps) {
+    return RangeStatsOf<uint16_t>([samples](int64_t i) { return samples[i]; }, samples == nullptr,
+                                  begin, end, sampleRate, scale, offset, gaps);
+}
+
+CRangeStats ComputeRangeStats(const CFullSamples& samples, size_t begin, size_t end,
+                              double sampleRate, const std::vector<CSampleGap>* gaps) {
+    if (samples.m_pLow == nullptr) {
+        return ComputeRangeStats(samples.m_pHigh, begin, end, sampleRate, samples.m_fStep,
+                                 samples.m_fOffset, gaps);
+    }
+    return RangeStatsOf<uint32_t>([&samples](int64_t i) { return samples.Full(size_t(i)); },
+                                  samples.m_pHigh == nullptr, begin, end, sampleRate,
+                                  samples.m_fStep, samples.m_fOffset, gaps);
 }
 
 }  // namespace somatrix

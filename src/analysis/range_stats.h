@@ -28,5 +28,8 @@ struct CRangeStats {
 CRangeStats ComputeRangeStats(const uint16_t* samples, size_t begin, size_t end, double sampleRate,
                               double scale = 1.0, double offset = 0.0,
                               const std::vector<CSampleGap>* gaps = nullptr);
+// The same at full precision: values Full(i) * m_fStep + m_fOffset.
+CRangeStats ComputeRangeStats(const CFullSamples& samples, size_t begin, size_t end,
+                              double sampleRate, const std::vector<CSampleGap>* gaps = nullptr);
 
 }  // namespace somatrix

@@ -6,33 +6,47 @@
 namespace somatrix {
 
 namespace {
-// Products of a count and a sum of squares pass 64 bits; GCC and Clang have 128-bit integers.
-__extension__ typedef unsigned __int128 CWide;
+// Products of a count and a sum of squares pass 64 bits.
+using CWide = CWideSum;
 }  // namespace
 
 void CRangeSums::Build(const uint16_t* samples, size_t count) {
+    Build(CFullSamples{samples, nullptr, 0, 1.0, 0.0}, count);
+}
+
+void CRangeSums::Build(const CFullSamples& samples, size_t count) {
     Clear();
-    if (samples == nullptr) {
+    if (samples.m_pHigh == nullptr) {
         return;
     }
-    m_pSamples = samples;
+    m_samples = samples;
     m_nCount = count;
-    const size_t blocks = count / kBlock;
+    if (samples.m_pLow != nullptr) {
+        BuildBlocks<true>();
+    } else {
+        BuildBlocks<false>();
+    }
+}
+
+template <bool kFine>
+void CRangeSums::BuildBlocks() {
+    const size_t blocks = m_nCount / kBlock;
     m_sum.resize(blocks + 1);
     m_squares.resize(blocks + 1);
     m_low.resize(blocks);
     m_high.resize(blocks);
-    m_sum[0] = m_squares[0] = 0;
+    m_sum[0] = 0;
+    m_squares[0] = 0;
     for (size_t b = 0; b < blocks; ++b) {
-        const uint16_t* p = samples + b * kBlock;
-        uint64_t sum = 0, squares = 0;
-        uint16_t lo = p[0], hi = p[0];
-        for (size_t i = 0; i < kBlock; ++i) {
-            const uint32_t v = p[i];
+        const size_t first = b * kBlock;
+        uint64_t sum = 0, squares = 0;  // a block of 24-bit squares stays within 64 bits
+        uint32_t lo = 0xFFFFFFFF, hi = 0;
+        for (size_t i = first; i < first + kBlock; ++i) {
+            const uint64_t v = kFine ? m_samples.Full(i) : m_samples.m_pHigh[i];
             sum += v;
-            squares += uint64_t{v * v};
-            lo = std::min<uint16_t>(lo, p[i]);
-            hi = std::max<uint16_t>(hi, p[i]);
+            squares += v * v;
+            lo = std::min(lo, static_cast<uint32_t>(v));
+            hi = std::max(hi, static_cast<uint32_t>(v));
         }
         m_sum[b + 1] = m_sum[b] + sum;
         m_squares[b + 1] = m_squares[b] + squares;
@@ -51,7 +65,7 @@ void CRangeSums::Build(const uint16_t* samples, size_t count) {
 }
 
 void CRangeSums::Clear() {
-    m_pSamples = nullptr;
+    m_samples = {};
     m_nCount = 0;
     m_sum.clear();
     m_squares.clear();
@@ -65,21 +79,21 @@ CRangeStats CRangeSums::Stats(size_t begin, size_t end, double sampleRate, doubl
                               double offset) const {
     CRangeStats stats;
     end = std::min(end, m_nCount);
-    if (m_pSamples == nullptr || end <= begin) {
+    if (m_samples.m_pHigh == nullptr || end <= begin) {
         return stats;
     }
     const size_t n = end - begin;
     stats.m_nSamples = n;
     stats.m_dDurationSec = sampleRate > 0.0 ? double(n) / sampleRate : 0.0;
     uint64_t sum = 0;
-    uint64_t squares = 0;  // 65535^2 * 2^32 samples stays within 64 bits
-    uint16_t lo = m_pSamples[begin], hi = lo;
+    CWide squares = 0;
+    uint32_t lo = m_samples.Full(begin), hi = lo;
     auto add = [&](size_t i) {
-        const uint32_t v = m_pSamples[i];
+        const uint64_t v = m_samples.Full(i);
         sum += v;
-        squares += uint64_t{v * v};
-        lo = std::min<uint16_t>(lo, m_pSamples[i]);
-        hi = std::max<uint16_t>(hi, m_pSamples[i]);
+        squares += v * v;
+        lo = std::min(lo, static_cast<uint32_t>(v));
+        hi = std::max(hi, static_cast<uint32_t>(v));
     };
     const size_t firstBlock = (begin + kBlock - 1) / kBlock;
     const size_t lastBlock = end / kBlock;  // blocks [firstBlock, lastBlock) lie whole inside
@@ -114,7 +128,7 @@ CRangeStats CRangeSums::Stats(size_t begin, size_t end, double sampleRate, doubl
     double rawStdDev = 0.0;
     if (n > 1) {
         // n * sum(v^2) - sum(v)^2 = n * sum((v - mean)^2), exact in 128 bits.
-        const CWide spread = CWide{squares} * n - CWide{sum} * sum;
+        const CWide spread = squares * n - CWide{sum} * sum;
         rawStdDev = std::sqrt(static_cast<double>(spread) / (double(n) * double(n - 1)));
     }
     const double a = lo * scale + offset;

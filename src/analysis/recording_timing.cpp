@@ -27,7 +27,7 @@ std::vector<double> RPeaks(const CReviewSource& source, size_t k, const CTimeGap
     }
     const std::vector<int64_t> found = DetectBeatsBetweenGaps(
         static_cast<int64_t>(ecg.m_samples.size()), ecg.m_gaps, ecg.m_fRate, EBeatSource::Ecg,
-        [&](int64_t i) { return ecg.m_fOffset + ecg.m_fScale * ecg.m_samples[size_t(i)]; }, onward);
+        [full = ecg.Full()](int64_t i) { return full.Physical(size_t(i)); }, onward);
     std::vector<double> peaks;
     peaks.reserve(found.size());
     for (int64_t b : found) {

@@ -30,9 +30,8 @@ std::vector<double> BeatsWithin(const std::vector<double>& beatTimes, double fro
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input) {
     CSelectionStats stats;
-    stats.m_range =
-        ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
-                          input.m_dScale, input.m_dOffset, input.m_pGaps);
+    stats.m_range = ComputeRangeStats(input.Samples(), input.m_nBegin, input.m_nEnd,
+                                      input.m_dSampleRate, input.m_pGaps);
     AddTiming(input, stats);
     if (input.m_pBeatTimes == nullptr || input.m_dSampleRate <= 0.0) {
         return stats;
@@ -66,9 +65,8 @@ CSelectionStats ComputeSelectionStats(const CSelectionInput& input, const CRange
             bGap = bGap || (gap.m_nStart < input.m_nEnd && gap.m_nEnd > input.m_nBegin);
         }
     }
-    stats.m_range = bGap ? ComputeRangeStats(input.m_pSamples, input.m_nBegin, input.m_nEnd,
-                                             input.m_dSampleRate, input.m_dScale, input.m_dOffset,
-                                             input.m_pGaps)
+    stats.m_range = bGap ? ComputeRangeStats(input.Samples(), input.m_nBegin, input.m_nEnd,
+                                             input.m_dSampleRate, input.m_pGaps)
                          : sums.Stats(input.m_nBegin, input.m_nEnd, input.m_dSampleRate,
                                       input.m_dScale, input.m_dOffset);
     AddTiming(input, stats);

@@ -27,12 +27,15 @@ struct CSelectionStats {
     CDelaySummary m_timing;
 };
 
-// A stretch [begin, end) of samples at `sampleRate`, value = raw * scale + offset, the beat
+// A stretch [begin, end) of samples at `sampleRate`, value = raw * scale + offset (raw being the
+// sample with its low bits, raw << lowBits | low, where a signal has them), the beat
 // times of the whole recording in seconds from its first sample (ascending; empty when the
 // recording has no beats), and the recording's samples without data (none when null): they
 // count in no value, and no RR interval reaches across them.
 struct CSelectionInput {
     const uint16_t* m_pSamples = nullptr;
+    const uint8_t* m_pLowBits = nullptr;
+    int m_nLowBits = 0;
     size_t m_nBegin = 0;
     size_t m_nEnd = 0;
     double m_dSampleRate = 0.0;
@@ -42,6 +45,19 @@ struct CSelectionInput {
     const std::vector<CSampleGap>* m_pGaps = nullptr;
     // The recording's timing between signals (none when null).
     const CRecordingTiming* m_pTiming = nullptr;
+
+    // The samples, their low bits, scale and offset at full precision.
+    void SetSamples(const CFullSamples& samples) {
+        m_pSamples = samples.m_pHigh;
+        m_pLowBits = samples.m_pLow;
+        m_nLowBits = samples.m_nLowBits;
+        m_dScale = samples.m_fStep;
+        m_dOffset = samples.m_fOffset;
+    }
+    CFullSamples Samples() const {
+        return {m_pSamples, m_pLowBits, m_pLowBits != nullptr ? m_nLowBits : 0, m_dScale,
+                m_dOffset};
+    }
 };
 
 CSelectionStats ComputeSelectionStats(const CSelectionInput& input);

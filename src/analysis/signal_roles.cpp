@@ -59,11 +59,12 @@ std::map<ESignalRole, size_t> ChooseRoleSignals(const CReviewSource& source,
 }
 
 std::vector<double> PhysicalValues(const CSourceSignal& signal, size_t first, size_t last) {
+    const CFullSamples full = signal.Full();
     last = std::min(last, signal.m_samples.size());
     first = std::min(first, last);
     std::vector<double> values(last - first);
     for (size_t i = 0; i < values.size(); ++i) {
-        values[i] = signal.m_fOffset + signal.m_fScale * signal.m_samples[first + i];
+        values[i] = full.Physical(first + i);
     }
     for (const CSampleGap& gap : signal.m_gaps) {
         for (size_t i = std::max<size_t>(gap.m_nStart, first); i < gap.m_nEnd && i < last; ++i) {

@@ -56,14 +56,14 @@ std::vector<double> DetectSourceBeats(const CReviewSource& source, EBeatSource k
     if (count == 0 || source.SampleRate() == 0) {
         return beats;
     }
-    const uint16_t* samples = source.Samples();
+    const CFullSamples samples = source.FullSamples();
     std::function<bool(int64_t)> keepGoing;
     if (progress) {
         keepGoing = [&](int64_t done) { return progress(static_cast<uint32_t>(done), count); };
     }
     const std::vector<int64_t> found = DetectBeatsBetweenGaps(
         count, source.Gaps(), static_cast<double>(source.SampleRate()), kind,
-        [&](int64_t i) { return source.Physical(samples[i]); }, keepGoing);
+        [&](int64_t i) { return samples.Physical(static_cast<size_t>(i)); }, keepGoing);
     beats.reserve(found.size());
     for (int64_t b : found) {
         beats.push_back(source.SampleSeconds(static_cast<uint32_t>(b)));

@@ -10,6 +10,7 @@
 #include "cli/load_notes.h"
 #include "cli/signal_choice.h"
 #include "review/csv_export.h"
+#include "review/edf_load.h"
 #include "review/edf_save.h"
 #include "review/source_load.h"
 
@@ -46,16 +47,21 @@ int RunExport(const std::vector<std::string>& args) {
         throw CUsageError(input + " holds only annotations, no signal to export");
     }
     choice.Apply(source);
-    // Review holds 16 bits a sample: a 24-bit signal's lowest bits do not reach the export.
-    for (size_t k = 0; k < source.Signals().size(); ++k) {  // a review file has none here
-        const CSourceSignal& s = source.Signals()[k];
-        if (s.m_nDroppedBits > 0 && (!edf.empty() || k == source.SelectedSignal())) {
+    // A signal of more than 16 bits keeps them: EDF+ holds 16, so the file is written as BDF+.
+    const int wide = edf.empty() ? -1 : FirstWideSignal(source);
+    if (wide >= 0) {
+        const CSourceSignal& s = source.Signals()[static_cast<size_t>(wide)];
+        std::fprintf(stderr,
+                     "%s: written as BDF+ (24 bits a sample), not EDF+: signal %d (%s) has %d "
+                     "bits, steps of %.6g %s\n",
+                     edf.c_str(), wide, s.m_strLabel.c_str(), 16 + s.m_nDroppedBits,
+                     std::abs(s.m_fScale) / static_cast<double>(1 << s.m_nDroppedBits),
+                     s.m_strUnit.c_str());
+        if (IsEdfPath(edf)) {
             std::fprintf(stderr,
-                         "%s: warning: signal %zu (%s) keeps %d of its %d bits in the export: "
-                         "steps of %.6g %s instead of %.6g\n",
-                         input.c_str(), k, s.m_strLabel.c_str(), 16, 16 + s.m_nDroppedBits,
-                         std::abs(s.m_fScale), s.m_strUnit.c_str(),
-                         std::abs(s.m_fScale) / static_cast<double>(1 << s.m_nDroppedBits));
+                         "%s: warning: other programs take a file named .edf for 16-bit EDF; "
+                         "name it .bdf for them\n",
+                         edf.c_str());
         }
     }
     const uint32_t first = source.SampleAt(range.m_dFrom);

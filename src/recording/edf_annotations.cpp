@@ -182,23 +182,24 @@ double StartFraction(std::FILE* f, const CEdfLayout& layout) {
 }
 
 // The index among all signals of the first annotation signal, from the header's labels.
-long long FirstAnnotationSignal(const std::string& header) {
+long long FirstAnnotationSignal(const std::string& header, bool bdf) {
     const auto signals = static_cast<long long>(header.size() / 256) - 1;
     for (long long k = 0; k < signals; ++k) {
-        if (header.compare(static_cast<size_t>(256 + 16 * k), 16, "EDF Annotations ") == 0) {
+        if (header.compare(static_cast<size_t>(256 + 16 * k), 16,
+                           bdf ? "BDF Annotations " : "EDF Annotations ") == 0) {
             return k;
         }
     }
     return -1;
 }
 
-// Rewrites the file with `extra` more bytes (even) at the end of every record's first annotation
-// area: a new file beside it, renamed over it when complete, so a failure leaves the file as it
-// was. Used when the annotations outnumber the room EDFlib gave them.
+// Rewrites the file with `extra` more bytes (whole samples) at the end of every record's first
+// annotation area: a new file beside it, renamed over it when complete, so a failure leaves the
+// file as it was. Used when the annotations outnumber the room EDFlib gave them.
 bool WidenFirstArea(const std::string& path, const CEdfLayout& layout, long long records,
                     int64_t extra, std::string& error) {
     const auto [areaOffset, areaBytes] = layout.m_annotationAreas.front();
-    const int64_t samples = (areaBytes + extra) / 2;
+    const int64_t samples = (areaBytes + extra) / layout.m_nSampleBytes;
     if (samples > (int64_t{1} << 24)) {
         error = "no room for every annotation";
         return false;
@@ -214,7 +215,7 @@ bool WidenFirstArea(const std::string& path, const CEdfLayout& layout, long long
         }
         std::string header(static_cast<size_t>(layout.m_nHeaderBytes), '\0');
         ok = std::fread(header.data(), 1, header.size(), in.get()) == header.size();
-        const long long signal = FirstAnnotationSignal(header);
+        const long long signal = FirstAnnotationSignal(header, layout.m_nSampleBytes == 3);
         ok = ok && signal >= 0;
         if (ok) {
             // Samples per record follow 16 + 80 + 8 + 4 * 8 + 80 bytes of fields per signal.
@@ -261,7 +262,7 @@ bool PlaceAnnotations(const std::string& path, const std::vector<CAnnotation>& a
         return false;
     }
     CEdfLayout layout;
-    if (!ReadEdfLayout(f.get(), layout, error)) {
+    if (!ReadEdfLayout(f.get(), layout, error, true)) {
         return false;
     }
     if (layout.m_annotationAreas.empty()) {
@@ -334,12 +335,12 @@ bool PlaceAnnotations(const std::string& path, const std::vector<CAnnotation>& a
         longest = std::max(longest, item.second.size());
     }
     int64_t extra = (total + records - 1) / records + static_cast<int64_t>(longest);
-    extra += extra % 2;
+    extra += (layout.m_nSampleBytes - extra % layout.m_nSampleBytes) % layout.m_nSampleBytes;
     if (!WidenFirstArea(path, layout, records, extra, error)) {
         return false;
     }
     f.reset(std::fopen(path.c_str(), "r+b"));
-    if (!f || !ReadEdfLayout(f.get(), layout, error)) {
+    if (!f || !ReadEdfLayout(f.get(), layout, error, true)) {
         error = "cannot open " + path;
         return false;
     }

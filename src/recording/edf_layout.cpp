@@ -26,7 +26,7 @@ bool ParseField(const char* p, size_t n, int64_t& value) {
 
 }  // namespace
 
-bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error) {
+bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error, bool bdfToo) {
     layout = {};
     char head[256];
     if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, f) != sizeof head) {
@@ -36,7 +36,12 @@ bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error) {
     int64_t headerBytes = 0;
     int64_t signals = 0;
     int64_t records = 0;
-    if (head[0] != '0' || !ParseField(head + 184, 8, headerBytes) ||
+    const bool bdf = bdfToo && std::memcmp(head,
+                                           "\xFF"
+                                           "BIOSEMI",
+                                           8) == 0;
+    const int width = bdf ? 3 : 2;
+    if ((head[0] != '0' && !bdf) || !ParseField(head + 184, 8, headerBytes) ||
         !ParseField(head + 252, 4, signals) || signals < 1 || signals > 4096 ||
         headerBytes != 256 * (signals + 1)) {
         error = "not an EDF header";
@@ -60,16 +65,18 @@ bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error) {
             error = "bad samples per record";
             return false;
         }
-        if (std::memcmp(fields.data() + k * 16, "EDF Annotations ", 16) == 0) {
-            layout.m_annotationAreas.emplace_back(offset, 2 * samples);
+        if (std::memcmp(fields.data() + k * 16, bdf ? "BDF Annotations " : "EDF Annotations ",
+                        16) == 0) {
+            layout.m_annotationAreas.emplace_back(offset, width * samples);
         } else {
             layout.m_signals.emplace_back(offset, samples);
         }
-        offset += 2 * samples;
+        offset += width * samples;
     }
     layout.m_nHeaderBytes = headerBytes;
     layout.m_nRecordBytes = offset;
     layout.m_nRecordsInHeader = records;
+    layout.m_nSampleBytes = width;
     return true;
 }
 

@@ -13,6 +13,7 @@ struct CEdfLayout {
     int64_t m_nHeaderBytes = 0;
     int64_t m_nRecordBytes = 0;
     int64_t m_nRecordsInHeader = -1;  // the header's count; -1 while a recording is open
+    int m_nSampleBytes = 2;           // 3 in a BDF+ file
     // Byte offset and length, within one record, of every "EDF Annotations" signal; the first
     // holds the time-keeping note of the record.
     std::vector<std::pair<int64_t, int64_t>> m_annotationAreas;
@@ -21,7 +22,8 @@ struct CEdfLayout {
 };
 
 // Reads the header of the open file `f`; false with `error` set when it is not an EDF+ header
-// this program can work on.
-bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error);
+// this program can work on, or a BDF+ header where `bdfToo` allows one (its 24-bit samples and
+// "BDF Annotations" signals).
+bool ReadEdfLayout(std::FILE* f, CEdfLayout& layout, std::string& error, bool bdfToo = false);
 
 }  // namespace somatrix

@@ -96,12 +96,10 @@ CWorksheetRecording WorksheetOfSource(const CReviewSource& source, const QString
     const int64_t high = std::clamp<int64_t>(range.m_nSelHigh, low, count);
     page.m_bStatsOfSelection = high > low;
     CSelectionInput input;
-    input.m_pSamples = page.m_pSamples;
+    input.SetSamples(source.FullSamples());  // the page draws 16 bits; its figures take all
     input.m_nBegin = size_t(page.m_bStatsOfSelection ? low : page.m_nViewStart);
     input.m_nEnd = size_t(page.m_bStatsOfSelection ? high : page.m_nViewEnd);
     input.m_dSampleRate = page.m_dSampleRate;
-    input.m_dScale = page.m_dScale;
-    input.m_dOffset = page.m_dOffset;
     input.m_pBeatTimes = &beatTimes;
     page.m_gaps = source.Gaps();
     input.m_pGaps = &page.m_gaps;

@@ -102,11 +102,11 @@ struct CEdfCloser {
     }
 };
 
-// Turns one signal's digital values into display values that rise with the physical value
-// (a negative gain is turned round here, so that traces, rulers and statistics need not know),
-// shifted to start at 0 and, for 24-bit files, keeping their top 16 bits. In our own recordings
-// the digital minimum is "no data" (a gap, holding the value before it); in any other file it
-// is a sample like the rest.
+// Turns one signal's digital values into full values that rise with the physical value (a
+// negative gain is turned round here, so that traces, rulers and statistics need not know),
+// shifted to start at 0. Their top 16 bits are the display values; a 24-bit file's lower bits go
+// beside them. In our own recordings the digital minimum is "no data" (a gap, holding the value
+// before it); in any other file it is a sample like the rest.
 class CSampleMapper {
 public:
     CSampleMapper(const edf_param_struct& p, CSourceSignal& signal, bool gapAtMinimum)
@@ -124,8 +124,13 @@ public:
         const double base = p.phys_min + static_cast<double>(m_nBase - m_nDigMin) * unit;
         m_bInvert = unit < 0;
         signal.m_fScale = m_bInvert ? -step : step;
-        signal.m_fOffset =
-            m_bInvert ? base + static_cast<double>(m_nRange >> m_nShift) * step : base;
+        // The physical value of full value 0: the base, or the top of the range turned round.
+        signal.m_fOffset = m_bInvert ? base + static_cast<double>(m_nRange) * unit : base;
+        signal.m_digital = {p.dig_min, p.dig_max, p.phys_min, p.phys_max,
+                            m_nBase,   m_nRange,  m_bInvert,  true};
+        if (m_nShift > 0) {
+            signal.m_lowBits.resize(signal.m_samples.size());
+        }
     }
     // `n` little-endian 16-bit values from `in`, for samples first, first + 1, ...
     void PutRun(uint32_t first, const uint8_t* in, int64_t n) {
@@ -150,13 +155,17 @@ public:
             } else {
                 m_signal.m_gaps.back().m_nEnd = index + 1;
             }
-            m_signal.m_samples[index] = m_nHeld;
-            return;
+        } else {
+            m_bInGap = false;
+            const long long x = std::clamp(d - m_nBase, 0LL, m_nRange);
+            const long long full = m_bInvert ? m_nRange - x : x;
+            m_nHeld = static_cast<uint16_t>(full >> m_nShift);
+            m_nHeldLow = static_cast<uint8_t>(full & ((1LL << m_nShift) - 1));
         }
-        m_bInGap = false;
-        const long long v = std::clamp(d - m_nBase, 0LL, m_nRange) >> m_nShift;
-        m_nHeld = static_cast<uint16_t>(m_bInvert ? (m_nRange >> m_nShift) - v : v);
         m_signal.m_samples[index] = m_nHeld;
+        if (m_nShift > 0) {
+            m_signal.m_lowBits[index] = m_nHeldLow;
+        }
     }
 
 private:
@@ -168,6 +177,7 @@ private:
     long long m_nRange = 0;  // digital values above the base
     int m_nShift = 0;
     uint16_t m_nHeld = 0;
+    uint8_t m_nHeldLow = 0;
     bool m_bInGap = false;
 };
 
@@ -225,7 +235,13 @@ bool ReadThroughEdflib(const edf_hdr_struct& hdr, std::vector<CSourceSignal>& si
         return false;
     }
     for (int k = 0; k < hdr.edfsignals; ++k) {
-        CSampleMapper mapper(hdr.signalparam[k], signals[static_cast<size_t>(k)], ours);
+        std::optional<CSampleMapper> made;
+        try {
+            made.emplace(hdr.signalparam[k], signals[static_cast<size_t>(k)], ours);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        CSampleMapper& mapper = *made;
         const long long count = hdr.signalparam[k].smp_in_file;
         long long done = 0;
         while (done < count) {
@@ -239,7 +255,11 @@ bool ReadThroughEdflib(const edf_hdr_struct& hdr, std::vector<CSourceSignal>& si
             }
             done += got;
         }
-        signals[static_cast<size_t>(k)].m_samples.resize(static_cast<size_t>(done));
+        CSourceSignal& signal = signals[static_cast<size_t>(k)];
+        signal.m_samples.resize(static_cast<size_t>(done));
+        if (!signal.m_lowBits.empty()) {
+            signal.m_lowBits.resize(static_cast<size_t>(done));
+        }
     }
     return true;
 }
@@ -318,14 +338,26 @@ bool ReadRecords(const std::string& path, const edf_hdr_struct& hdr,
 
 }  // namespace
 
-bool IsEdfPath(const std::string& path) {
+namespace {
+
+bool HasExtension(const std::string& path, const char* wanted) {
     if (path.size() < 4) {
         return false;
     }
     std::string ext = path.substr(path.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".edf";
+    return ext == wanted;
+}
+
+}  // namespace
+
+bool IsEdfPath(const std::string& path) {
+    return HasExtension(path, ".edf");
+}
+
+bool IsBdfPath(const std::string& path) {
+    return HasExtension(path, ".bdf");
 }
 
 CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source) {

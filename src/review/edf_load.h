@@ -25,5 +25,7 @@ CEdfLoadOutcome LoadEdfFile(const std::string& path, CReviewSource& source);
 
 // Whether `path` names an EDF file by its extension (".edf", any case).
 bool IsEdfPath(const std::string& path);
+// Whether `path` names a BDF file by its extension (".bdf", any case).
+bool IsBdfPath(const std::string& path);
 
 }  // namespace somatrix

@@ -29,6 +29,7 @@ struct CPlacement {
     uint64_t m_nRecordAt = 0;  // where the current record's samples go
     bool m_bStarted = false;
     uint16_t m_nHeld = 0;
+    uint8_t m_nHeldLow = 0;
 };
 
 // The first sample of record `r` of a signal whose samples so far end at `end`: its own time,
@@ -58,6 +59,7 @@ public:
                  size_t n) override {
         CPlacement& p = m_places[k];
         CSourceSignal& s = m_signals[k];
+        const bool fine = p.m_nShift > 0;
         if (first == 0) {
             // The sizes were counted with the same places, so the record fits.
             p.m_nRecordAt =
@@ -65,13 +67,14 @@ public:
             if (p.m_nRecordAt > p.m_nEnd) {
                 s.m_gaps.push_back(
                     {static_cast<uint32_t>(p.m_nEnd), static_cast<uint32_t>(p.m_nRecordAt)});
-                std::fill(s.m_samples.begin() + static_cast<int64_t>(p.m_nEnd),
-                          s.m_samples.begin() + static_cast<int64_t>(p.m_nRecordAt), p.m_nHeld);
+                Hold(s, p.m_nEnd, p.m_nRecordAt, p.m_nHeld, p.m_nHeldLow, fine);
             }
         }
         const uint64_t at = p.m_nRecordAt + static_cast<uint64_t>(first);
         uint16_t* out = s.m_samples.data() + at;
-        const int64_t top = (static_cast<int64_t>(p.m_nDigMax) - p.m_nDigMin) >> p.m_nShift;
+        uint8_t* low = fine ? s.m_lowBits.data() + at : nullptr;
+        const int64_t span = static_cast<int64_t>(p.m_nDigMax) - p.m_nDigMin;
+        const int64_t mask = (int64_t{1} << p.m_nShift) - 1;
         for (size_t j = 0; j < n; ++j) {
             if (p.m_bGapAtMinimum && values[j] <= p.m_nDigMin) {
                 const auto index = static_cast<uint32_t>(at + j);
@@ -82,28 +85,46 @@ public:
                 }
                 p.m_bInGap = true;
                 out[j] = j > 0 ? out[j - 1] : p.m_nHeld;
+                if (fine) {
+                    low[j] = j > 0 ? low[j - 1] : p.m_nHeldLow;
+                }
                 continue;
             }
             p.m_bInGap = false;
             const int32_t d = std::clamp(values[j], p.m_nDigMin, p.m_nDigMax);
-            const int64_t v = (static_cast<int64_t>(d) - p.m_nDigMin) >> p.m_nShift;
-            out[j] = static_cast<uint16_t>(p.m_bInvert ? top - v : v);
+            const int64_t x = static_cast<int64_t>(d) - p.m_nDigMin;
+            const int64_t full = p.m_bInvert ? span - x : x;
+            out[j] = static_cast<uint16_t>(full >> p.m_nShift);
+            if (fine) {
+                low[j] = static_cast<uint8_t>(full & mask);
+            }
         }
         if (n > 0) {
-            if (!p.m_bStarted && p.m_nRecordAt + static_cast<uint64_t>(first) > 0) {
+            if (!p.m_bStarted && at > 0) {
                 // A leading gap takes the first value, so that it adds no false extreme.
-                std::fill(s.m_samples.begin(),
-                          s.m_samples.begin() + static_cast<int64_t>(p.m_nRecordAt) + first,
-                          out[0]);
+                Hold(s, 0, at, out[0], fine ? low[0] : uint8_t{0}, fine);
             }
             p.m_bStarted = true;
             p.m_nHeld = out[n - 1];
+            p.m_nHeldLow = fine ? low[n - 1] : uint8_t{0};
         }
         p.m_nEnd = p.m_nRecordAt + static_cast<uint64_t>(first) + n;
     }
 
     void AnnotationArea(int64_t, const uint8_t* area, size_t n) override {
         ParseAnnotationArea(area, n, m_fOrigin, m_annotations);
+    }
+
+private:
+    // Samples [from, to) without data repeat one value.
+    static void Hold(CSourceSignal& s, uint64_t from, uint64_t to, uint16_t value, uint8_t low,
+                     bool fine) {
+        std::fill(s.m_samples.begin() + static_cast<int64_t>(from),
+                  s.m_samples.begin() + static_cast<int64_t>(to), value);
+        if (fine) {
+            std::fill(s.m_lowBits.begin() + static_cast<int64_t>(from),
+                      s.m_lowBits.begin() + static_cast<int64_t>(to), low);
+        }
     }
 
 private:
@@ -190,8 +211,10 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
         p.m_bGapAtMinimum = ours;
         s.m_nDroppedBits = p.m_nShift;
         s.m_fScale = p.m_bInvert ? -step : step;
-        s.m_fOffset = p.m_bInvert ? h.m_fPhysMin + static_cast<double>(span >> p.m_nShift) * step
-                                  : h.m_fPhysMin;
+        // The physical value of full value 0: the minimum, or the top of the range turned round.
+        s.m_fOffset = p.m_bInvert ? h.m_fPhysMin + static_cast<double>(span) * unit : h.m_fPhysMin;
+        s.m_digital = {h.m_nDigMin, h.m_nDigMax, h.m_fPhysMin, h.m_fPhysMax,
+                       h.m_nDigMin, span,        p.m_bInvert,  true};
         // Count the samples with the places the fill will use.
         uint64_t end = 0;
         for (int64_t r = 0; r < header.m_nRecords; ++r) {
@@ -211,6 +234,9 @@ bool LoadEdfWithOwnReader(CEdfBytes& bytes, CReviewSource& source, CEdfHeader& h
         }
         try {
             s.m_samples.resize(static_cast<size_t>(end));
+            if (p.m_nShift > 0) {
+                s.m_lowBits.resize(static_cast<size_t>(end));
+            }
         } catch (const std::bad_alloc&) {
             refusal = {};
             refusal.m_nKind = EEdfRefusal::kOutOfMemory;

@@ -30,7 +30,23 @@ struct CSavedSignal {
     const std::vector<CSampleGap>* m_pGaps = nullptr;
     std::string m_strTransducer;
     std::string m_strPrefilter;
+    // A signal of more than 16 bits: the low bits beside m_pSamples, and the file's own digital
+    // mapping to write the samples back as they were.
+    const uint8_t* m_pLow = nullptr;
+    int m_nLowBits = 0;
+    CDigitalMap m_digital;
+
+    uint32_t Full(uint64_t i) const {
+        return m_pLow != nullptr ? (uint32_t{m_pSamples[i]} << m_nLowBits) | m_pLow[i]
+                                 : m_pSamples[i];
+    }
 };
+
+// BDF+ digital values of signals written with "no data" (24 bits): full value v is v - shift, and
+// the digital minimum is "no data", as in the 16-bit layout.
+constexpr int kBdfNoData = -8388608;
+constexpr int kBdfShift = 8388607;
+constexpr int kBdfMaxFull = 16777214;
 
 bool InGap(const std::vector<CSampleGap>* gaps, uint32_t i, size_t& cursor) {
     if (gaps == nullptr) {
@@ -83,23 +99,49 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
                int64_t startSeconds, double startFraction,
                const std::vector<CAnnotation>& annotations, int recordSeconds, long long records,
                const CReviewSource& source, std::string& error) {
-    const int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS,
+    // A signal of more than 16 bits keeps them: the file is BDF+ (24 bits a sample).
+    const bool bdf = std::any_of(signals.begin(), signals.end(),
+                                 [](const CSavedSignal& s) { return s.m_pLow != nullptr; });
+    const int h = edfopen_file_writeonly(path.c_str(),
+                                         bdf ? EDFLIB_FILETYPE_BDFPLUS : EDFLIB_FILETYPE_EDFPLUS,
                                          static_cast<int>(signals.size()));
     if (h < 0) {
         error = "cannot create " + path;
         return false;
     }
+    const bool gaps = std::any_of(signals.begin(), signals.end(), [](const CSavedSignal& s) {
+        return s.m_pGaps != nullptr && !s.m_pGaps->empty();
+    });
+    // Without "no data" a 24-bit signal is written with its file's own digital and physical
+    // numbers, so that every sample reads back exactly as it was; with it, in the 24-bit form of
+    // the layout below.
+    const auto asInFile = [gaps](const CSavedSignal& s) {
+        return s.m_pLow != nullptr && !gaps && s.m_digital.m_bKnown;
+    };
     edf_set_number_of_annotation_signals(h, AnnotationSignalsFor(annotations.size(), records));
     edf_set_datarecord_duration(h, recordSeconds * 100000);  // in 10 µs
     for (size_t k = 0; k < signals.size(); ++k) {
         const CSavedSignal& s = signals[k];
         const int i = static_cast<int>(k);
-        // Display value v is digital v - 32767; the digital minimum stays "no data".
         edf_set_samplefrequency(h, i, static_cast<int>(s.m_nPerRecord));
-        edf_set_digital_minimum(h, i, kNoData);
-        edf_set_digital_maximum(h, i, kMaxValue - kDigitalShift);
-        edf_set_physical_minimum(h, i, s.m_fOffset - s.m_fScale);
-        edf_set_physical_maximum(h, i, s.m_fOffset + s.m_fScale * kMaxValue);
+        if (asInFile(s)) {
+            edf_set_digital_minimum(h, i, s.m_digital.m_nDigMin);
+            edf_set_digital_maximum(h, i, s.m_digital.m_nDigMax);
+            edf_set_physical_minimum(h, i, s.m_digital.m_fPhysMin);
+            edf_set_physical_maximum(h, i, s.m_digital.m_fPhysMax);
+        } else if (s.m_pLow != nullptr) {
+            const double step = std::ldexp(s.m_fScale, -s.m_nLowBits);
+            edf_set_digital_minimum(h, i, kBdfNoData);
+            edf_set_digital_maximum(h, i, kBdfMaxFull - kBdfShift);
+            edf_set_physical_minimum(h, i, s.m_fOffset - step);
+            edf_set_physical_maximum(h, i, s.m_fOffset + step * kBdfMaxFull);
+        } else {
+            // Display value v is digital v - 32767; the digital minimum stays "no data".
+            edf_set_digital_minimum(h, i, kNoData);
+            edf_set_digital_maximum(h, i, kMaxValue - kDigitalShift);
+            edf_set_physical_minimum(h, i, s.m_fOffset - s.m_fScale);
+            edf_set_physical_maximum(h, i, s.m_fOffset + s.m_fScale * kMaxValue);
+        }
         edf_set_label(h, i, Ascii(s.m_strLabel).c_str());
         edf_set_physical_dimension(h, i, Ascii(s.m_strUnit).c_str());
         edf_set_transducer(h, i, Ascii(s.m_strTransducer).c_str());
@@ -107,30 +149,41 @@ bool WriteFile(const std::string& path, const std::vector<CSavedSignal>& signals
     }
     SetEdfStartTime(h, EdfStartOf(startSeconds, startFraction));
     // "No data" is written as the digital minimum: such a file must name Somatrix as its
-    // equipment, to be read as one of ours again. Without gaps the file keeps its own.
-    const bool gaps = std::any_of(signals.begin(), signals.end(), [](const CSavedSignal& s) {
-        return s.m_pGaps != nullptr && !s.m_pGaps->empty();
-    });
+    // equipment, to be read as one of ours again. Without gaps the file keeps its own; a BDF+
+    // without gaps claims nothing, as its digital minimum may be a real sample.
     const bool keepEquipment = !gaps && !source.RecordingField().empty();
-    if (!keepEquipment) {
+    if (!keepEquipment && (!bdf || gaps)) {
         edf_set_equipment(h, "Somatrix");
     }
     SetEdfIdentity(h, source.PatientField(), source.RecordingField(), keepEquipment);
     std::vector<int16_t> buffer;
+    std::vector<int> wide;  // BDF+
     std::vector<size_t> cursors(signals.size(), 0);
     bool ok = true;
     for (long long r = 0; r < records && ok; ++r) {
         for (size_t k = 0; k < signals.size() && ok; ++k) {
             const CSavedSignal& s = signals[k];
+            const bool inFile = asInFile(s);
             buffer.assign(s.m_nPerRecord, static_cast<int16_t>(kNoData));
+            wide.assign(s.m_nPerRecord, s.m_pLow != nullptr ? kBdfNoData : kNoData);
             for (uint32_t j = 0; j < s.m_nPerRecord; ++j) {
                 const uint64_t i = s.m_nFirst + static_cast<uint64_t>(r) * s.m_nPerRecord + j;
-                if (i < s.m_nLast && !InGap(s.m_pGaps, static_cast<uint32_t>(i), cursors[k])) {
+                if (i >= s.m_nLast || InGap(s.m_pGaps, static_cast<uint32_t>(i), cursors[k])) {
+                    continue;
+                }
+                if (inFile) {
+                    wide[j] = static_cast<int>(s.m_digital.Digital(s.Full(i)));
+                } else if (s.m_pLow != nullptr) {
+                    wide[j] =
+                        static_cast<int>(std::min<uint32_t>(s.Full(i), kBdfMaxFull)) - kBdfShift;
+                } else {
                     buffer[j] = static_cast<int16_t>(std::min<int>(s.m_pSamples[i], kMaxValue) -
                                                      kDigitalShift);
+                    wide[j] = buffer[j];
                 }
             }
-            ok = edfwrite_digital_short_samples(h, buffer.data()) == 0;
+            ok = (bdf ? edfwrite_digital_samples(h, wide.data())
+                      : edfwrite_digital_short_samples(h, buffer.data())) == 0;
         }
     }
     if (edfclose_file(h) != 0 || !ok) {
@@ -159,6 +212,18 @@ std::string KindLabel(const std::string& label, ESignalKind kind) {
 
 }  // namespace
 
+int FirstWideSignal(const CReviewSource& source) {
+    if (source.Format() != ESourceFormat::kEdf) {
+        return -1;
+    }
+    for (size_t k = 0; k < source.Signals().size(); ++k) {
+        if (source.Signals()[k].Full().m_pLow != nullptr) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
 bool SaveEdfFile(const std::string& path, const CReviewSource& source, uint32_t first,
                  uint32_t last, std::string& error) {
     last = std::min(last, source.SampleCount());
@@ -180,7 +245,14 @@ bool SaveEdfFile(const std::string& path, const CReviewSource& source, uint32_t 
                            0,
                            &in.m_gaps,
                            in.m_strTransducer,
-                           in.m_strPrefilter};
+                           in.m_strPrefilter,
+                           nullptr,
+                           0,
+                           {}};
+            const CFullSamples full = in.Full();
+            s.m_pLow = full.m_pLow;
+            s.m_nLowBits = full.m_nLowBits;
+            s.m_digital = in.m_digital;
             const auto n = static_cast<uint32_t>(in.m_samples.size());
             if (k == source.SelectedSignal()) {
                 s.m_nFirst = first;
@@ -194,8 +266,21 @@ bool SaveEdfFile(const std::string& path, const CReviewSource& source, uint32_t 
             signals.push_back(s);
         }
     } else {
-        signals.push_back({"EEG", "", source.SampleRate(), 1, 1.0, 0.0, source.Samples(), first,
-                           last, nullptr, "", ""});
+        signals.push_back({"EEG",
+                           "",
+                           source.SampleRate(),
+                           1,
+                           1.0,
+                           0.0,
+                           source.Samples(),
+                           first,
+                           last,
+                           nullptr,
+                           "",
+                           "",
+                           nullptr,
+                           0,
+                           {}});
     }
     const int recordSeconds = FitRecordSeconds(signals);
     const auto records =

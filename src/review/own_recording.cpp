@@ -10,18 +10,29 @@
 
 namespace somatrix {
 
+namespace {
+constexpr int kBdfLow = -8388608;
+constexpr int kBdfHigh = 8388607;
+}  // namespace
+
 bool IsOwnRecording(const std::string& equipment,
                     const std::vector<std::pair<int, int>>& digitalRanges) {
     if (digitalRanges.empty()) {
         return false;
     }
+    bool wide = false;
     for (const auto& [low, high] : digitalRanges) {
-        if (low != kNoData || high != kMaxValue - kDigitalShift) {
+        wide = wide || (low == kBdfLow && high == kBdfHigh);
+        if ((low != kNoData || high != kMaxValue - kDigitalShift) &&
+            (low != kBdfLow || high != kBdfHigh)) {
             return false;
         }
     }
     if (equipment == "Somatrix") {
         return true;
+    }
+    if (wide) {
+        return false;  // only review's own BDF+ saves have 24-bit signals
     }
     // EDFlib gives the subfield's underscores back as spaces.
     const std::string tag = equipment.substr(0, equipment.find_first_of(" _"));

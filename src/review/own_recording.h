@@ -11,7 +11,8 @@ namespace somatrix {
 
 // Ours: every ordinary signal spans the recorder's digital range (-32768 to 32767), and the
 // header's equipment subfield is what the recorder writes (the sensor's tag, "ECG" or
-// "ECG_<device>_<date>") or what review writes when it saves ("Somatrix").
+// "ECG_<device>_<date>") or what review writes when it saves ("Somatrix"). Review's BDF+ saves
+// with "no data" also span the 24-bit range (-8388608 to 8388607).
 bool IsOwnRecording(const std::string& equipment,
                     const std::vector<std::pair<int, int>>& digitalRanges);
 

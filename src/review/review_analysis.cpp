@@ -31,7 +31,7 @@ void AnalyseBeats(std::vector<int64_t> beats, double rate, const std::vector<CSa
 bool AnalyseRecording(const CReviewSource& source, std::optional<EBeatSource> detect,
                       const CAnalysisProgress& progress, CRecordingAnalysis& out,
                       const std::vector<double>& storedBeats) {
-    out.m_sums.Build(source.Samples(), source.SampleCount());
+    out.m_sums.Build(source.FullSamples(), source.SampleCount());
     out.m_bDetected = false;
     out.m_timing = {};
     const auto timeSignals = [&] {

@@ -44,6 +44,16 @@ void CutGaps(std::vector<CSampleGap>& gaps, uint32_t start, uint32_t end) {
 
 }  // namespace
 
+CFullSamples CSourceSignal::Full() const {
+    CFullSamples full{m_samples.data(), nullptr, 0, m_fScale, m_fOffset};
+    if (m_nDroppedBits > 0 && m_lowBits.size() == m_samples.size()) {
+        full.m_pLow = m_lowBits.data();
+        full.m_nLowBits = m_nDroppedBits;
+        full.m_fStep = std::ldexp(m_fScale, -m_nDroppedBits);
+    }
+    return full;
+}
+
 void CReviewSource::Clear() {
     m_nFormat = ESourceFormat::kNone;
     m_recording.Clear();
@@ -137,6 +147,13 @@ double CReviewSource::Physical(uint16_t value) const {
         return s.m_fOffset + s.m_fScale * value;
     }
     return value;
+}
+
+CFullSamples CReviewSource::FullSamples() const {
+    if (m_nFormat == ESourceFormat::kEdf && m_nSelected < m_signals.size()) {
+        return m_signals[m_nSelected].Full();
+    }
+    return {Samples(), nullptr, 0, 1.0, 0.0};
 }
 
 std::string CReviewSource::Unit() const {
@@ -279,6 +296,9 @@ void CReviewSource::CutSamples(uint32_t start, uint32_t end) {
                 continue;
             }
             signal.m_samples.erase(signal.m_samples.begin() + a, signal.m_samples.begin() + b);
+            if (signal.m_lowBits.size() >= b) {
+                signal.m_lowBits.erase(signal.m_lowBits.begin() + a, signal.m_lowBits.begin() + b);
+            }
             CutGaps(signal.m_gaps, a, b);
         }
     }

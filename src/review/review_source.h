@@ -7,7 +7,10 @@
 // - One signal is shown at a time (SelectSignal). Samples(), SampleCount() and SampleRate() are
 //   that signal's; the pointer stays valid until the next load, cut or selection.
 // - Samples are unsigned 16-bit display values. Physical(v) turns one into the signal's physical
-//   value in Unit(); for review files and Somatrix recordings of raw counts it is v itself.
+//   value in Unit(); for review files and Somatrix recordings of raw counts it is v itself. The
+//   display values are for drawing: a signal of more than 16 bits (BDF) keeps the low bits they
+//   leave out beside them, and FullSamples() gives every sample at the file's own precision, as
+//   statistics, exports and analysis read it.
 // - Gaps() lists the shown signal's sample ranges without data (paused or disconnected). Their
 //   samples repeat the last value before the gap, so extremes and the trace stay sane; painters
 //   leave those columns empty.
@@ -33,6 +36,41 @@ struct CSampleGap {
     bool operator==(const CSampleGap&) const = default;
 };
 
+// One byte a sample: the low bits of a signal of more than 16 bits.
+using CLowBitArray = std::vector<uint8_t, CSampleAllocator<uint8_t>>;
+
+// A signal's samples at full precision: sample i is the display value with the low bits beside
+// it, Full(i) = display << m_nLowBits | low, and its physical value m_fOffset + m_fStep * Full(i).
+struct CFullSamples {
+    const uint16_t* m_pHigh = nullptr;
+    const uint8_t* m_pLow = nullptr;  // null: the display values are the whole samples
+    int m_nLowBits = 0;
+    double m_fStep = 1.0;
+    double m_fOffset = 0.0;
+
+    uint32_t Full(size_t i) const {
+        return m_pLow != nullptr ? (uint32_t{m_pHigh[i]} << m_nLowBits) | m_pLow[i] : m_pHigh[i];
+    }
+    double Physical(size_t i) const { return m_fOffset + m_fStep * Full(i); }
+};
+
+// How a signal's full values go back onto the file's digital values, and the header's own
+// numbers, so that an export can write the samples as the file had them.
+struct CDigitalMap {
+    int32_t m_nDigMin = 0;  // the header's digital and physical extremes
+    int32_t m_nDigMax = 0;
+    double m_fPhysMin = 0;
+    double m_fPhysMax = 0;
+    int64_t m_nBase = 0;  // digital = m_nBase + full, or m_nBase + m_nRange - full when inverted
+    int64_t m_nRange = 0;
+    bool m_bInverted = false;
+    bool m_bKnown = false;  // false for signals that did not come from a file's header
+
+    int64_t Digital(uint32_t full) const {
+        return m_nBase + (m_bInverted ? m_nRange - int64_t{full} : int64_t{full});
+    }
+};
+
 // One signal of an EDF+ recording as review holds it.
 struct CSourceSignal {
     std::string m_strLabel;
@@ -42,11 +80,17 @@ struct CSourceSignal {
     // Low bits of the file's samples that the 16-bit display values leave out (8 for a full
     // 24-bit BDF range); the physical step is m_fScale, that many bits coarser than the file's.
     int m_nDroppedBits = 0;
+    // Those bits, one byte a sample beside m_samples, for a signal with dropped bits (empty
+    // otherwise). A day at 24 bits costs 3 bytes a sample instead of 2.
+    CLowBitArray m_lowBits;
+    CDigitalMap m_digital;
     // Samples per second, exact: samples per record / record duration (0.1, 12.5, 256 ...).
     double m_fRate = 0;
     double m_fScale = 1.0;  // physical = m_fOffset + m_fScale * display value
     double m_fOffset = 0.0;
     CSampleArray m_samples;
+
+    CFullSamples Full() const;
     std::vector<CSampleGap> m_gaps;
     // The lowest pyramid levels the loader made beside its read (for the signal shown first).
     CPyramidSeed m_seed;
@@ -78,6 +122,8 @@ public:
     const std::vector<CSampleGap>& Gaps() const;
     double Physical(uint16_t value) const;
     std::string Unit() const;
+    // The shown signal at full precision (for review files, the samples themselves).
+    CFullSamples FullSamples() const;
 
     // Signals (a review file has one, "EEG").
     size_t SignalCount() const;

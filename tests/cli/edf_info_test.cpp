@@ -3,8 +3,10 @@
 // come from the tests' own EDF writer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
 #include "review/edf_test_writer.h"
@@ -70,7 +72,7 @@ TEST_F(EdfInfoCliTest, CsvTimesTellEverySampleApartAtAMillionSamplesASecond) {
     EXPECT_EQ(times[1999], "0.001999");
 }
 
-TEST_F(EdfInfoCliTest, AnExportOfA24BitSignalSaysWhatPrecisionItKeeps) {
+TEST_F(EdfInfoCliTest, AnExportOfA24BitSignalKeepsEveryStepAndSaysItIsBdfPlus) {
     test::CTestEdf bdf;
     bdf.m_bBdf = true;
     test::CTestSignal s;
@@ -85,12 +87,31 @@ TEST_F(EdfInfoCliTest, AnExportOfA24BitSignalSaysWhatPrecisionItKeeps) {
     bdf.m_records = {{{-3, 0, 5, 100}}};
     const std::string path = Path("exg.bdf");
     bdf.Save(path);
-    const test::CRun run = RunCli("export " + path + " --csv " + Path("exg.csv"));
+    test::CRun run = RunCli("export " + path + " --csv " + Path("exg.csv"));
     ASSERT_EQ(run.m_nStatus, 0) << run.m_strErr;
-    EXPECT_NE(run.m_strErr.find("warning: signal 0 (EXG1) keeps 16 of its 24 bits in the export: "
-                                "steps of 8 uV instead of 0.03125"),
+    EXPECT_EQ(run.m_strErr.find("warning"), std::string::npos) << run.m_strErr;
+    // Steps of 0.03125 uV, not of the display's 8 uV.
+    std::ifstream csv(Path("exg.csv"));
+    std::string line;
+    std::getline(csv, line);
+    std::vector<double> values;
+    while (std::getline(csv, line)) {
+        values.push_back(std::stod(line.substr(line.find(',') + 1)));
+    }
+    const double unit = 524288.0 / 16777215;  // the header holds "262144" of 262143.97
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_NEAR(values[0], -262144 + (8388608 - 3) * unit, 1e-4);
+    EXPECT_NEAR(values[1] - values[0], 3 * unit, 1e-4);
+    EXPECT_NEAR(values[2] - values[1], 5 * unit, 1e-4);
+    EXPECT_NEAR(values[3] - values[2], 95 * unit, 1e-4);
+
+    run = RunCli("export " + path + " --edf " + Path("exg.edf"));
+    ASSERT_EQ(run.m_nStatus, 0) << run.m_strErr;
+    EXPECT_NE(run.m_strErr.find("written as BDF+ (24 bits a sample), not EDF+: signal 0 (EXG1) "
+                                "has 24 bits, steps of 0.03125 uV"),
               std::string::npos)
         << run.m_strErr;
+    EXPECT_NE(run.m_strErr.find("name it .bdf"), std::string::npos) << run.m_strErr;
 }
 
 }  // namespace

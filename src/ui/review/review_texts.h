@@ -40,6 +40,13 @@ inline QString SaveFilter(bool edfFirst) {
     return edfFirst ? QStringLiteral("EDF+ 文件(*.edf);;脑电图数据文件(*.dat *.eeg)")
                     : QStringLiteral("脑电图数据文件(*.dat *.eeg);;EDF+ 文件(*.edf)");
 }
+// A recording with a signal of more than 16 bits is saved as BDF+, which keeps them.
+inline QString SaveFilterBdf() {
+    return QStringLiteral("BDF+ 文件(*.bdf);;脑电图数据文件(*.dat *.eeg)");
+}
+inline QString SavedAsBdf() {
+    return QStringLiteral("已保存为 BDF+（每个样本 24 位，保留全部精度）：%1");
+}
 inline QString CsvFilter() {
     return QStringLiteral("CSV 文件(*.csv)");
 }
@@ -126,6 +133,9 @@ inline QString LossGaps() {
 }
 inline QString LossUnits() {
     return QStringLiteral("物理单位和比例（%1）");
+}
+inline QString LossBits() {
+    return QStringLiteral("每个样本低 %1 位的精度（%2 位只保留 16 位）");
 }
 inline QString ReviewLossQuestion() {
     return QStringLiteral("仍要保存吗？");

@@ -48,14 +48,12 @@ void CWaveDispWnd::UpdateStatistics() {
     const CWaveView& view = m_pWave->View();
     const bool selected = view.SelLow() != view.SelHigh();
     CSelectionInput input;
-    input.m_pSamples = m_source.Samples();
+    input.SetSamples(m_source.FullSamples());
     input.m_nBegin =
         size_t(std::clamp<int64_t>(selected ? view.SelLow() : view.ViewStart(), 0, count));
     input.m_nEnd = size_t(std::clamp<int64_t>(selected ? view.SelHigh() : view.ViewEnd(),
                                               int64_t(input.m_nBegin), count));
     input.m_dSampleRate = m_source.SampleRate();
-    input.m_dOffset = m_source.Physical(0);
-    input.m_dScale = m_source.Physical(1) - input.m_dOffset;
     input.m_pBeatTimes = &m_beatTimes;
     input.m_pGaps = &m_source.Gaps();
     input.m_pTiming = &m_timing;

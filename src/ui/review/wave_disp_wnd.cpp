@@ -151,9 +151,10 @@ void CWaveDispWnd::SaveWaveFile() {
         return;
     }
     CFileDialogRequest request = FileRequest(true);
+    const bool wide = FirstWideSignal(m_source) >= 0;
     if (m_source.Format() == ESourceFormat::kEdf) {
-        request.m_strFilter = review::SaveFilter(true);
-        request.m_strDefaultSuffix = QStringLiteral("edf");
+        request.m_strFilter = wide ? review::SaveFilterBdf() : review::SaveFilter(true);
+        request.m_strDefaultSuffix = wide ? QStringLiteral("bdf") : QStringLiteral("edf");
     }
     request.m_strSuggestedName = RecordingName() + QLatin1Char('.') + request.m_strDefaultSuffix;
     const QString path = AskFilePath(this, request);
@@ -161,7 +162,7 @@ void CWaveDispWnd::SaveWaveFile() {
         return;
     }
     const std::string file = QFile::encodeName(path).toStdString();
-    if (IsEdfPath(file)) {
+    if (IsEdfPath(file) || IsBdfPath(file)) {
         // Corrected beats go into the file as "R" annotations.
         if (m_pBeats->Beats().Edited()) {
             m_pBeats->StoreInto(m_source);
@@ -169,7 +170,8 @@ void CWaveDispWnd::SaveWaveFile() {
         if (!SaveEdfFile(file, m_source, 0, m_source.SampleCount(), error)) {
             ShowMessageBox(this, review::SaveFailed(QString::fromStdString(error)));
         } else {
-            ConfirmFileWritten(this, review::FileSaved().arg(NativePath(path)));
+            ConfirmFileWritten(
+                this, (wide ? review::SavedAsBdf() : review::FileSaved()).arg(NativePath(path)));
         }
         return;
     }
@@ -221,6 +223,9 @@ QStringList CWaveDispWnd::ReviewFileLosses() const {
     const CSourceSignal& shown = m_source.Signals()[m_source.SelectedSignal()];
     if (shown.m_fScale != 1.0 || shown.m_fOffset != 0.0 || !shown.m_strUnit.empty()) {
         losses << review::LossUnits().arg(QString::fromStdString(shown.m_strUnit));
+    }
+    if (shown.m_nDroppedBits > 0) {
+        losses << review::LossBits().arg(shown.m_nDroppedBits).arg(16 + shown.m_nDroppedBits);
     }
     return losses;
 }
