@@ -29,8 +29,9 @@ public:
 // recording's start, in both signals.
 double Wave(double sec, const std::vector<double>& events) {
     double v = 100;
-    for (double e : events) {
-        v = std::max(v, 100 + 600 * (1.0 - std::fabs(sec - e) / 0.020));
+    for (auto it = std::lower_bound(events.begin(), events.end(), sec - 0.020);
+         it != events.end() && *it < sec + 0.020; ++it) {
+        v = std::max(v, 100 + 600 * (1.0 - std::fabs(sec - *it) / 0.020));
     }
     return v;
 }
@@ -169,6 +170,93 @@ TEST(SessionRecorderTest, TwoSensorsOnOneAxisWithAnUnplugAPauseAndMarks) {
     const std::vector<std::string> expected = {"断开 PULSE", "重新连接 PULSE", "标记 1", "暂停",
                                                "继续"};
     EXPECT_EQ(texts, expected);
+}
+
+double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+TEST(SessionRecorderTest, AnHourWithDriftingClocksAndAReconnectionStaysAligned) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "session_recorder_hour_test.edf").string();
+    CManualClock clock;
+    CSessionRecorder recorder(clock);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path,
+                              {{type::kEcg, "ECG", "20CE0001", "2020-01-01"},
+                               {type::kPulse, "PULSE", "20CA0002", "2020-01-02"}},
+                              error))
+        << error;
+    const int64_t start = clock.m_nNowNs;
+    constexpr double kHour = 3600, kAwayFrom = 1800, kAwayTo = 1805;
+    std::vector<double> events;
+    for (double t = 1.0; t < kHour - 1; t += 0.77) {
+        events.push_back(t);
+    }
+    std::vector<CLine> lines = {{0, 250 * 1.004}, {1, 100 * 0.998}};
+    lines[0].m_nEpochNs = start + 20 * kMs;
+    lines[1].m_nEpochNs = start + 55 * kMs;
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int64_t> burst(10 * kMs, 16 * kMs);
+    for (int64_t flush = start; flush < start + static_cast<int64_t>(kHour * 1e9);) {
+        flush += burst(random);
+        clock.m_nNowNs = flush + kMs;
+        const double sec = static_cast<double>(flush - start) / 1e9;
+        CLine& pulse = lines[1];
+        if (pulse.m_bPresent && sec >= kAwayFrom && sec < kAwayTo) {
+            pulse.m_bPresent = false;
+            recorder.BeginGap(1);
+        } else if (!pulse.m_bPresent && sec >= kAwayTo) {
+            pulse.m_bPresent = true;
+            recorder.EndGap(1);
+            pulse.m_nNext = 0;
+            pulse.m_nEpochNs = flush;
+        }
+        for (CLine& line : lines) {
+            while (line.m_bPresent) {
+                const int64_t taken =
+                    line.m_nEpochNs +
+                    static_cast<int64_t>(static_cast<double>(line.m_nNext) * 1e9 / line.m_fRate);
+                if (taken > flush) {
+                    break;
+                }
+                const double v = Wave(static_cast<double>(taken - start) / 1e9, events);
+                recorder.AddSample(line.m_nSensor, static_cast<int>(std::lround(v)), -1, -1);
+                ++line.m_nNext;
+            }
+        }
+        recorder.Tick();
+    }
+    ASSERT_TRUE(recorder.Close(&error)) << error;
+
+    edf_hdr_struct hdr{};
+    ASSERT_EQ(edfopen_file_readonly(path.c_str(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    const std::vector<double> ecg = ReadSignal(hdr.handle, 0, hdr.signalparam[0].smp_in_file);
+    const std::vector<double> pulse = ReadSignal(hdr.handle, 1, hdr.signalparam[1].smp_in_file);
+    edfclose_file(hdr.handle);
+    std::filesystem::remove(path);
+
+    // Delay between the signals, and of each against the truth, before and after the return.
+    std::vector<double> before, after;
+    for (double e : events) {
+        const double a = Centre(ecg, 250, e), b = Centre(pulse, 100, e);
+        const bool bAway = e > kAwayFrom - 0.1 && e < kAwayTo + 0.1;
+        ASSERT_FALSE(std::isnan(a)) << e;
+        ASSERT_EQ(std::isnan(b), bAway) << e;
+        if (!bAway) {
+            std::vector<double>& delays = e < kAwayFrom ? before : after;
+            for (double ms : {a - b, a - e, b - e}) {
+                delays.push_back(1000 * std::fabs(ms));
+            }
+        }
+    }
+    ASSERT_GT(after.size(), 6000u);
+    for (const std::vector<double>* delays : {&before, &after}) {
+        EXPECT_LE(Quantile(*delays, 0.5), 2.0);
+        EXPECT_LE(Quantile(*delays, 0.95), 5.0);
+        EXPECT_LE(Quantile(*delays, 1.0), 10.0);
+    }
 }
 
 }  // namespace
