@@ -172,6 +172,75 @@ TEST(SessionRecorderTest, TwoSensorsOnOneAxisWithAnUnplugAPauseAndMarks) {
     EXPECT_EQ(texts, expected);
 }
 
+TEST(SessionRecorderTest, LongFramesAreTimedFromTheirFirstByte) {
+    // The ECG's frames carry one sample in 7 bytes, the heart sound's 50 in 55: at 115200 baud
+    // each frame's last byte arrives 0.6 ms or 4.8 ms after its last sample was taken.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "session_recorder_line_test.edf").string();
+    CManualClock clock;
+    CSessionRecorder recorder(clock);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path,
+                              {{type::kEcg, "ECG", "", ""}, {type::kHeartSound, "HS", "", ""}},
+                              error))
+        << error;
+    const int64_t start = clock.m_nNowNs;
+    std::vector<double> events;
+    for (double t = 1.0; t < 29.0; t += 0.77) {
+        events.push_back(t);
+    }
+    struct CArrival {
+        int64_t m_nNs;
+        size_t m_nSensor;
+        int64_t m_nFirst;  // first sample of the frame
+    };
+    std::vector<CArrival> arrivals;
+    for (int64_t n = 0; n < 30 * 250; ++n) {
+        arrivals.push_back({start + n * 4'000'000 + 7 * 86'806, 0, n});
+    }
+    for (int64_t n = 0; n < 30 * 2000; n += 50) {
+        arrivals.push_back({start + (n + 49) * 500'000 + 55 * 86'806, 1, n});
+    }
+    std::sort(arrivals.begin(), arrivals.end(),
+              [](const CArrival& a, const CArrival& b) { return a.m_nNs < b.m_nNs; });
+    int64_t tick = start;
+    for (const CArrival& a : arrivals) {
+        clock.m_nNowNs = a.m_nNs;
+        if (a.m_nSensor == 0) {
+            const double sec = static_cast<double>(a.m_nFirst) / 250;
+            recorder.AddSample(0, static_cast<int>(std::lround(Wave(sec, events))), -1, -1);
+        } else {
+            int block[50];
+            for (int i = 0; i < 50; ++i) {
+                block[i] = static_cast<int>(
+                    std::lround(Wave(static_cast<double>(a.m_nFirst + i) / 2000, events)));
+            }
+            recorder.AddBlock(1, block, 50);
+        }
+        if (a.m_nNs >= tick) {
+            recorder.Tick();
+            tick += 100'000'000;
+        }
+    }
+    ASSERT_TRUE(recorder.Close(&error)) << error;
+    edf_hdr_struct hdr{};
+    ASSERT_EQ(edfopen_file_readonly(path.c_str(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    const std::vector<double> ecg = ReadSignal(hdr.handle, 0, hdr.signalparam[0].smp_in_file);
+    const std::vector<double> sound = ReadSignal(hdr.handle, 1, hdr.signalparam[1].smp_in_file);
+    edfclose_file(hdr.handle);
+    std::filesystem::remove(path);
+    size_t measured = 0;
+    for (double e : events) {
+        const double a = Centre(ecg, 250, e), b = Centre(sound, 2000, e);
+        if (e > 3 && !std::isnan(a) && !std::isnan(b)) {
+            EXPECT_NEAR(a, e, 0.0005) << e;
+            EXPECT_NEAR(b, e, 0.0005) << e;
+            ++measured;
+        }
+    }
+    EXPECT_GE(measured, 30u);
+}
+
 double Quantile(std::vector<double> values, double q) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
