@@ -4,9 +4,11 @@
 // Scored against the simulated subject's truth, at rest and after an exercise step at 60 s:
 //   ptt_err_ms / s1_err_ms   measured mean minus the truth's mean over the same beats
 //   ptt_sd_ms / s1_sd_ms     the standard deviation of the per-beat error
-//   ptt_step_ms              how far the measured mean fell with the exercise (truth_step_ms)
-//   rsa_bpm / rsa_truth_bpm  the swing of the heart rate with each breath
-// Goal: means within 5 ms, per-beat SD at most 5 ms, the step followed.
+//   ptt_step_ms, s1_step_ms  how far the measured mean fell with the exercise (truth_step_ms,
+//                            s1_truth_step_ms)
+//   rsa_rest_bpm, rsa_work_bpm  the swing of the heart rate with each breath, at rest and at
+//                            work (rsa_..._truth_bpm: the truth's own)
+// Goal: means within 5 ms, per-beat SD at most 5 ms, the step followed, RSA within 0.5 bpm.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,7 +66,7 @@ CScore Score(const std::vector<CBeatDelay>& measured, const std::vector<double>&
 }
 
 // The truth's sinus arrhythmia over [from, to): per breath (inhalation peak to the next) the
-// highest minus the lowest rate of the RR intervals lying wholly within it, averaged.
+// highest minus the lowest rate of the RR intervals that end within it, averaged.
 double TruthRsa(const std::vector<double>& beats, const std::vector<double>& breaths, double from,
                 double to) {
     double sum = 0;
@@ -76,7 +78,7 @@ double TruthRsa(const std::vector<double>& beats, const std::vector<double>& bre
         double hi = 0, lo = INFINITY;
         int intervals = 0;
         for (size_t i = 0; i + 1 < beats.size(); ++i) {
-            if (beats[i] >= breaths[b] && beats[i + 1] <= breaths[b + 1]) {
+            if (beats[i + 1] > breaths[b] && beats[i + 1] <= breaths[b + 1]) {
                 const double bpm = 60 / (beats[i + 1] - beats[i]);
                 hi = std::max(hi, bpm);
                 lo = std::min(lo, bpm);
@@ -185,6 +187,9 @@ void BM_TimingOnSimulatedSessions(benchmark::State& state) {
         state.counters["s1_err_ms"] =
             std::max(std::fabs(s1Rest.m_fError), std::fabs(s1Work.m_fError));
         state.counters["s1_sd_ms"] = std::max(s1Rest.m_fSd, s1Work.m_fSd);
+        state.counters["s1_step_ms"] = s1Rest.m_fMean - s1Work.m_fMean;
+        state.counters["s1_truth_step_ms"] =
+            (s1Rest.m_fMean - s1Rest.m_fError) - (s1Work.m_fMean - s1Work.m_fError);
         state.counters["s1_beats"] = static_cast<double>(s1Rest.m_nBeats + s1Work.m_nBeats);
         state.counters["rsa_rest_bpm"] = restRsa;
         state.counters["rsa_rest_truth_bpm"] = TruthRsa(beats, breaths, open, kStepSec);

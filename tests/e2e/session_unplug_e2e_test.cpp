@@ -136,8 +136,7 @@ TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAl
     const std::string edf = TempPath("unplug") + ".edf";
     const testing::CCliRun run = RunCli(
         "record --port " + ecg.Path() + " --sensor CE --port " + sound.Path() +
-        " --sensor B1 --port " + pulsePort + " --sensor CA --seconds 24 --reconnect --stats --edf " + edf);
-    std::printf("DEBUG %s\n%s\n", run.m_strOut.c_str(), run.m_strErr.c_str());
+        " --sensor B1 --port " + pulsePort + " --sensor CA --seconds 24 --reconnect --edf " + edf);
     plug.join();
     ::unsetenv("SOMATRIX_PORTS");
     for (CServedBus* served : {&ecg, &sound, &pulse, &pulseAgain}) {
@@ -174,9 +173,6 @@ TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAl
     };
     EXPECT_TRUE(inside(GapsOf(source, ecgSignal)).empty());
     EXPECT_TRUE(inside(GapsOf(source, soundSignal)).empty());
-    for (auto g : GapsOf(source, soundSignal)) std::printf("DEBUG sound gap %.3f %.3f\n", g.first, g.second);
-    for (auto g : GapsOf(source, pulseSignal)) std::printf("DEBUG pulse gap %.3f %.3f\n", g.first, g.second);
-    for (auto g : GapsOf(source, ecgSignal)) std::printf("DEBUG ecg gap %.3f %.3f end %.3f\n", g.first, g.second, end);
     const std::vector<std::pair<double, double>> away = inside(GapsOf(source, pulseSignal));
     ASSERT_EQ(away.size(), 1u);
     EXPECT_NEAR(away[0].first, unplugAt, 0.3);
