@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The cost of a session: CPU time (user + system) of the `somatrix-cli record` process over a
-# fixed stretch of simulated sensors on pseudo-terminals (bursts of 10-16 ms), four sensors at
+# fixed stretch of simulated sensors on pseudo-terminals (in bursts of BURST to 1.6 BURST ms, as
+# USB bridges hand bytes over; 0: every frame as it arrives), four sensors at
 # once (ECG, heart sound, EMG, pulse) against one ECG alone, with the receivers' dropped bytes
 # and the bytes the simulator could not hand over. Goal: the session at most twice the CPU of
 # one ECG, no dropped bytes. Exits 1 when a goal is missed.
-# Usage: bench/session_cost.sh [build folder] [seconds]   (default: build, 30)
+# Usage: bench/session_cost.sh [build folder] [seconds] [burst ms]   (default: build, 30, 10)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-30}
+burst=${3:-10}
 cli=$build/src/somatrix-cli
 sim=$build/sim/somatrix-sim
 tmp=$(mktemp -d)
@@ -18,7 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$sim" --separate --sensors CE,B1,C6,CA --burst-ms 10 --clock-ppm CE:4000 --clock-ppm CA:-2000 \
+"$sim" --separate --sensors CE,B1,C6,CA --burst-ms "$burst" --clock-ppm CE:4000 --clock-ppm CA:-2000 \
     --link "$tmp/tty" >"$tmp/ports" 2>"$tmp/sim.err" &
 sim_pid=$!
 for _ in $(seq 100); do
@@ -47,7 +49,7 @@ sim_pid=
 sim_dropped=$(grep -o '[0-9]* dropped' "$tmp/sim.err" | awk '{ sum += $1 } END { print sum + 0 }')
 
 ratio=$(awk -v a="$four_cpu" -v b="$one_cpu" 'BEGIN { printf "%.2f", a / b }')
-echo "recording $seconds s, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "recording $seconds s, bursts every $burst ms, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "one ECG:                               CPU ${one_cpu} s, dropped bytes ${one_dropped}"
 echo "ECG + heart sound + EMG + pulse:       CPU ${four_cpu} s, dropped bytes ${four_dropped}"
 echo "session / one ECG: ${ratio} (goal <= 2); bytes the simulator could not hand over: ${sim_dropped}"
