@@ -14,45 +14,21 @@
 
 #include "analysis/signal_timing.h"
 #include "analysis/source_beats.h"
-#include "physiology.h"
-#include "review/source_load.h"
 #include "served_bus.h"
+#include "session_truth.h"
 
 extern char** environ;
 
 namespace somatrix {
 namespace {
 
-using testing::CServedBus;
-using testing::RunCli;
+using namespace somatrix::testing;
 using Clock = std::chrono::steady_clock;
 
 std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() /
             ("somatrix_e2e_" + name + "_" + std::to_string(::getpid())))
         .string();
-}
-
-// The first signal sampled at `rate`.
-size_t SignalAt(const CReviewSource& source, double rate) {
-    for (size_t k = 0; k < source.SignalCount(); ++k) {
-        if (source.Signals()[k].m_fRate == rate) {
-            return k;
-        }
-    }
-    return source.SignalCount();
-}
-
-std::vector<double> Physical(CReviewSource& source, size_t k) {
-    source.SelectSignal(k);
-    std::vector<double> values(source.SampleCount());
-    for (size_t i = 0; i < values.size(); ++i) {
-        values[i] = source.Physical(source.Samples()[i]);
-    }
-    for (const CSampleGap& gap : source.Gaps()) {
-        std::fill(values.begin() + gap.m_nStart, values.begin() + gap.m_nEnd, NAN);
-    }
-    return values;
 }
 
 // The "no data" stretches of signal `k`, in seconds.
@@ -64,43 +40,6 @@ std::vector<std::pair<double, double>> GapsOf(CReviewSource& source, size_t k) {
         gaps.emplace_back(gap.m_nStart / rate, gap.m_nEnd / rate);
     }
     return gaps;
-}
-
-// The offset that puts the file's R peaks onto the subject's own (the file's time 0 lies
-// somewhere on the simulator's clock), and the truth's beat nearest a time.
-class CTruthBeats {
-public:
-    CTruthBeats(const CPhysiology& subject, const std::vector<double>& rPeaks)
-        : m_truth(subject.BeatTimes(200)) {
-        double bestFit = INFINITY;
-        for (double r : m_truth) {
-            double fit = 0;
-            for (size_t i = 0; i < 10; ++i) {
-                fit += std::fabs(Nearest(rPeaks[i] + r - rPeaks[0]) - (rPeaks[i] + r - rPeaks[0]));
-            }
-            if (fit < bestFit) {
-                bestFit = fit;
-                m_fOffset = r - rPeaks[0];
-            }
-        }
-    }
-    double Nearest(double t) const {
-        const auto it = std::lower_bound(m_truth.begin(), m_truth.end(), t);
-        double best = it == m_truth.end() ? INFINITY : *it;
-        if (it != m_truth.begin() && t - *(it - 1) < best - t) {
-            best = *(it - 1);
-        }
-        return best;
-    }
-    double m_fOffset = 0;  // simulator time = file time + offset
-
-private:
-    std::vector<double> m_truth;
-};
-
-double Quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
 TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAligned) {
@@ -134,7 +73,7 @@ TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAl
         pulseAgain.Start(pulsePort);  // the old port's name, as the same bridge gets it back
     });
     const std::string edf = TempPath("unplug") + ".edf";
-    const testing::CCliRun run = RunCli(
+    const CCliRun run = RunCli(
         "record --port " + ecg.Path() + " --sensor CE --port " + sound.Path() +
         " --sensor B1 --port " + pulsePort + " --sensor CA --seconds 24 --reconnect --edf " + edf);
     plug.join();

@@ -69,46 +69,47 @@ double Centre(const std::vector<double>& v, double rate, double event) {
     return sum > 0 ? weighted / sum / rate : NAN;
 }
 
-TEST(SessionRecorderTest, TwoSensorsOnOneAxisWithAnUnplugAPauseAndMarks) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "session_recorder_test.edf").string();
-    CManualClock clock;
-    CSessionRecorder recorder(clock);
-    std::string error;
-    ASSERT_TRUE(recorder.Open(path,
-                              {{type::kEcg, "ECG", "20CE0001", "2020-01-01"},
-                               {type::kPulse, "PULSE", "20CA0002", "2020-01-02"}},
-                              error))
-        << error;
+// What happens to a session of an ECG 0.4 % fast and a pulse sensor 0.2 % slow, both arriving
+// in bursts of 10 to 16 ms: the pulse sensor is away for a while, the recording may pause, and a
+// mark may be made (times in seconds; negative: never).
+struct CFeedPlan {
+    double m_fSeconds;
+    double m_fAwayFrom, m_fAwayTo;
+    double m_fPauseFrom, m_fPauseTo;
+    double m_fMarkAt;
+    uint64_t m_nSeed;
+};
+
+// Feeds the events (one every 0.77 s) to `recorder` by `plan`; returns their times.
+std::vector<double> Feed(CSessionRecorder& recorder, CManualClock& clock, const CFeedPlan& plan) {
     const int64_t start = clock.m_nNowNs;
     std::vector<double> events;
-    for (double t = 1.0; t < 59.0; t += 0.77) {
+    for (double t = 1.0; t < plan.m_fSeconds - 1; t += 0.77) {
         events.push_back(t);
     }
     std::vector<CLine> lines = {{0, 250 * 1.004}, {1, 100 * 0.998}};
     lines[0].m_nEpochNs = start + 20 * kMs;
     lines[1].m_nEpochNs = start + 55 * kMs;
-    std::mt19937_64 random(3);
+    std::mt19937_64 random(plan.m_nSeed);
     std::uniform_int_distribution<int64_t> burst(10 * kMs, 16 * kMs);
-    int64_t flush = start;
-    while (flush < start + 60'000 * kMs) {
+    bool bMarked = plan.m_fMarkAt < 0;
+    for (int64_t flush = start; flush < start + static_cast<int64_t>(plan.m_fSeconds * 1e9);) {
         flush += burst(random);
         clock.m_nNowNs = flush + kMs;
         const double sec = static_cast<double>(flush - start) / 1e9;
-        // The pulse sensor is unplugged from 20 to 25 s; a pause from 40 to 42 s.
         CLine& pulse = lines[1];
-        if (pulse.m_bPresent && sec >= 20.0 && sec < 25.0) {
+        if (pulse.m_bPresent && sec >= plan.m_fAwayFrom && sec < plan.m_fAwayTo) {
             pulse.m_bPresent = false;
             recorder.BeginGap(1);
-        } else if (!pulse.m_bPresent && sec >= 25.0) {
+        } else if (!pulse.m_bPresent && sec >= plan.m_fAwayTo) {
             pulse.m_bPresent = true;
             recorder.EndGap(1);
             pulse.m_nNext = 0;
             pulse.m_nEpochNs = flush;
         }
-        if (sec >= 40.0 && sec < 42.0 && !recorder.IsPaused()) {
+        if (sec >= plan.m_fPauseFrom && sec < plan.m_fPauseTo && !recorder.IsPaused()) {
             recorder.Pause();
-        } else if (sec >= 42.0 && recorder.IsPaused()) {
+        } else if (sec >= plan.m_fPauseTo && recorder.IsPaused()) {
             recorder.Resume();
         }
         for (CLine& line : lines) {
@@ -124,11 +125,27 @@ TEST(SessionRecorderTest, TwoSensorsOnOneAxisWithAnUnplugAPauseAndMarks) {
                 ++line.m_nNext;
             }
         }
-        if (std::fabs(sec - 30.0) < 0.008) {
+        if (!bMarked && sec >= plan.m_fMarkAt) {
             recorder.AddAnnotation("标记 1");
+            bMarked = true;
         }
         recorder.Tick();
     }
+    return events;
+}
+
+TEST(SessionRecorderTest, TwoSensorsOnOneAxisWithAnUnplugAPauseAndMarks) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "session_recorder_test.edf").string();
+    CManualClock clock;
+    CSessionRecorder recorder(clock);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path,
+                              {{type::kEcg, "ECG", "20CE0001", "2020-01-01"},
+                               {type::kPulse, "PULSE", "20CA0002", "2020-01-02"}},
+                              error))
+        << error;
+    const std::vector<double> events = Feed(recorder, clock, {60, 20, 25, 40, 42, 30, 3});
     ASSERT_TRUE(recorder.Close(&error)) << error;
 
     edf_hdr_struct hdr{};
@@ -257,46 +274,9 @@ TEST(SessionRecorderTest, AnHourWithDriftingClocksAndAReconnectionStaysAligned) 
                                {type::kPulse, "PULSE", "20CA0002", "2020-01-02"}},
                               error))
         << error;
-    const int64_t start = clock.m_nNowNs;
     constexpr double kHour = 3600, kAwayFrom = 1800, kAwayTo = 1805;
-    std::vector<double> events;
-    for (double t = 1.0; t < kHour - 1; t += 0.77) {
-        events.push_back(t);
-    }
-    std::vector<CLine> lines = {{0, 250 * 1.004}, {1, 100 * 0.998}};
-    lines[0].m_nEpochNs = start + 20 * kMs;
-    lines[1].m_nEpochNs = start + 55 * kMs;
-    std::mt19937_64 random(5);
-    std::uniform_int_distribution<int64_t> burst(10 * kMs, 16 * kMs);
-    for (int64_t flush = start; flush < start + static_cast<int64_t>(kHour * 1e9);) {
-        flush += burst(random);
-        clock.m_nNowNs = flush + kMs;
-        const double sec = static_cast<double>(flush - start) / 1e9;
-        CLine& pulse = lines[1];
-        if (pulse.m_bPresent && sec >= kAwayFrom && sec < kAwayTo) {
-            pulse.m_bPresent = false;
-            recorder.BeginGap(1);
-        } else if (!pulse.m_bPresent && sec >= kAwayTo) {
-            pulse.m_bPresent = true;
-            recorder.EndGap(1);
-            pulse.m_nNext = 0;
-            pulse.m_nEpochNs = flush;
-        }
-        for (CLine& line : lines) {
-            while (line.m_bPresent) {
-                const int64_t taken =
-                    line.m_nEpochNs +
-                    static_cast<int64_t>(static_cast<double>(line.m_nNext) * 1e9 / line.m_fRate);
-                if (taken > flush) {
-                    break;
-                }
-                const double v = Wave(static_cast<double>(taken - start) / 1e9, events);
-                recorder.AddSample(line.m_nSensor, static_cast<int>(std::lround(v)), -1, -1);
-                ++line.m_nNext;
-            }
-        }
-        recorder.Tick();
-    }
+    const std::vector<double> events =
+        Feed(recorder, clock, {kHour, kAwayFrom, kAwayTo, -1, -1, -1, 5});
     ASSERT_TRUE(recorder.Close(&error)) << error;
 
     edf_hdr_struct hdr{};
