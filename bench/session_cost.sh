@@ -30,9 +30,9 @@ done
 
 # Records with the given arguments; prints "CPU_SECONDS DROPPED_BYTES".
 record() {
-    /usr/bin/time -f '%U %S' -o "$tmp/cpu" "$cli" record "$@" --seconds "$seconds" --stats \
-        >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err" >&2; return 1; }
-    local cpu dropped
+    local TIMEFORMAT='%3U %3S' cpu dropped
+    { time "$cli" record "$@" --seconds "$seconds" --stats >"$tmp/out" 2>"$tmp/err" \
+        || { cat "$tmp/err" >&2; return 1; }; } 2>"$tmp/cpu"
     cpu=$(awk '{ printf "%.3f", $1 + $2 }' "$tmp/cpu")
     dropped=$(awk '$1 == "stat" && $(NF - 1) == "dropped_bytes" { sum += $NF } END { print sum + 0 }' \
         "$tmp/out")
