@@ -1,5 +1,7 @@
 #include "discovery/port_scanner.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -129,8 +131,7 @@ std::vector<CPortFinding> CPortScanner::ScanAllPorts(const CCatalogue& catalogue
         char status[128];
         std::snprintf(status, sizeof status, texts::kScanningPort, probe->m_strName.c_str());
         m_progress.SetStatusText(status);
-        while (probe->m_done.wait_for(std::chrono::milliseconds(50)) !=
-               std::future_status::ready) {
+        while (probe->m_done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             m_progress.SetProgress(probe->m_nProgress);
         }
         probe->m_done.get();

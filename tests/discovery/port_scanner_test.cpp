@@ -146,7 +146,8 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_nMostAtOnce = std::max(m_nMostAtOnce, ++m_nSleeping);
         m_wake.notify_all();
-        m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_nSleeping >= m_nCompany; });
+        m_wake.wait_for(lock, std::chrono::milliseconds(100),
+                        [this] { return m_nSleeping >= m_nCompany; });
         --m_nSleeping;
     }
     int m_nMostAtOnce = 0;

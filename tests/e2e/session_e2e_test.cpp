@@ -33,9 +33,8 @@ TEST(SessionEndToEnd, TwoClocksInBurstsKeepThePulseTransitTimeOfEveryBeat) {
     const std::string edf = (std::filesystem::temp_directory_path() /
                              ("somatrix_e2e_session_" + std::to_string(::getpid()) + ".edf"))
                                 .string();
-    const CCliRun run =
-        RunCli("record --port " + ecg.Path() + " --sensor CE --port " + pulse.Path() +
-               " --sensor CA --seconds 30 --edf " + edf);
+    const CCliRun run = RunCli("record --port " + ecg.Path() + " --sensor CE --port " +
+                               pulse.Path() + " --sensor CA --seconds 30 --edf " + edf);
     ecg.Stop();
     pulse.Stop();
     ASSERT_EQ(run.m_nStatus, 0) << run.m_strErr;

@@ -73,9 +73,9 @@ TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAl
         pulseAgain.Start(pulsePort);  // the old port's name, as the same bridge gets it back
     });
     const std::string edf = TempPath("unplug") + ".edf";
-    const CCliRun run = RunCli(
-        "record --port " + ecg.Path() + " --sensor CE --port " + sound.Path() +
-        " --sensor B1 --port " + pulsePort + " --sensor CA --seconds 24 --reconnect --edf " + edf);
+    const CCliRun run = RunCli("record --port " + ecg.Path() + " --sensor CE --port " +
+                               sound.Path() + " --sensor B1 --port " + pulsePort +
+                               " --sensor CA --seconds 24 --reconnect --edf " + edf);
     plug.join();
     ::unsetenv("SOMATRIX_PORTS");
     for (CServedBus* served : {&ecg, &sound, &pulse, &pulseAgain}) {
@@ -164,8 +164,8 @@ TEST(SessionEndToEnd, AKilledRecorderLosesAtMostASecondOfAnySignal) {
     const std::string edf = TempPath("killed") + ".edf";
     std::filesystem::remove(edf);
     const std::vector<std::string> words = {
-        SOMATRIX_CLI, "record",  "--port",    ecg.Path(), "--sensor", "CE", "--port",
-        pulse.Path(), "--sensor", "CA",       "--seconds", "60",      "--edf", edf};
+        SOMATRIX_CLI, "record",   "--port", ecg.Path(),  "--sensor", "CE",    "--port",
+        pulse.Path(), "--sensor", "CA",     "--seconds", "60",       "--edf", edf};
     std::vector<char*> argv;
     for (const std::string& w : words) {
         argv.push_back(const_cast<char*>(w.c_str()));

@@ -29,9 +29,15 @@ public:
 };
 
 // Each waveform holds a level for two seconds, then steps to the next of four.
-int EcgLevel(double sec) { return 400 + 100 * (static_cast<int>(sec / 2) % 4); }
-int SoundLevel(double sec) { return 100 + 20 * (static_cast<int>(sec / 2) % 4); }
-int PlethLevel(double sec) { return 200 + 50 * (static_cast<int>(sec / 2) % 4); }
+int EcgLevel(double sec) {
+    return 400 + 100 * (static_cast<int>(sec / 2) % 4);
+}
+int SoundLevel(double sec) {
+    return 100 + 20 * (static_cast<int>(sec / 2) % 4);
+}
+int PlethLevel(double sec) {
+    return 200 + 50 * (static_cast<int>(sec / 2) % 4);
+}
 constexpr int kSpo2 = 97;
 
 // ECG 250/s, heart sound 2000/s in blocks of 50, oximeter pleth 50/s with its SpO2 reading.
@@ -100,7 +106,9 @@ struct CExpected {
     double m_fRate;
     int (*m_level)(double);
 };
-int Spo2Level(double) { return kSpo2; }
+int Spo2Level(double) {
+    return kSpo2;
+}
 const CExpected kSignals[] = {{"ECG", 250, EcgLevel},
                               {"Heart sound", 2000, SoundLevel},
                               {"Pleth", 50, PlethLevel},
@@ -120,7 +128,8 @@ protected:
 
 TEST_F(SessionInteropTest, MneReadsRatesValuesAndAnnotations) {
     if (!Exists("/usr/bin/python3") ||
-        Output("/usr/bin/python3 -c 'import mne' 2>&1 && echo ok").find("ok") == std::string::npos) {
+        Output("/usr/bin/python3 -c 'import mne' 2>&1 && echo ok").find("ok") ==
+            std::string::npos) {
         GTEST_SKIP() << "MNE-Python is not installed (pip install mne)";
     }
     const std::string script = m_path + ".py";

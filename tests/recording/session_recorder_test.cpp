@@ -47,7 +47,8 @@ struct CLine {  // one sensor: its true rate and the next sample it takes
 std::vector<double> ReadSignal(int handle, int signal, long long samples) {
     std::vector<int> digital(static_cast<size_t>(samples));
     edfseek(handle, signal, 0, EDFSEEK_SET);
-    const int n = edfread_digital_samples(handle, signal, static_cast<int>(samples), digital.data());
+    const int n =
+        edfread_digital_samples(handle, signal, static_cast<int>(samples), digital.data());
     std::vector<double> out(static_cast<size_t>(std::max(0, n)));
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = digital[i] == -32768 ? NAN : static_cast<double>(digital[i] + 32767);
@@ -197,9 +198,8 @@ TEST(SessionRecorderTest, LongFramesAreTimedFromTheirFirstByte) {
     CManualClock clock;
     CSessionRecorder recorder(clock);
     std::string error;
-    ASSERT_TRUE(recorder.Open(path,
-                              {{type::kEcg, "ECG", "", ""}, {type::kHeartSound, "HS", "", ""}},
-                              error))
+    ASSERT_TRUE(recorder.Open(
+        path, {{type::kEcg, "ECG", "", ""}, {type::kHeartSound, "HS", "", ""}}, error))
         << error;
     const int64_t start = clock.m_nNowNs;
     std::vector<double> events;
