@@ -75,7 +75,7 @@ TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAl
     const std::string edf = TempPath("unplug") + ".edf";
     const CCliRun run = RunCli("record --port " + ecg.Path() + " --sensor CE --port " +
                                sound.Path() + " --sensor B1 --port " + pulsePort +
-                               " --sensor CA --seconds 24 --reconnect --edf " + edf);
+                               " --sensor CA --seconds 24 --reconnect --stats --edf " + edf);
     plug.join();
     ::unsetenv("SOMATRIX_PORTS");
     for (CServedBus* served : {&ecg, &sound, &pulse, &pulseAgain}) {
@@ -84,6 +84,9 @@ TEST(SessionEndToEnd, OneOfThreeUnpluggedForFiveSecondsLeavesTheOthersWholeAndAl
     ASSERT_EQ(run.m_nStatus, 0) << run.m_strErr;
     EXPECT_NE(run.m_strErr.find("CA reconnected on " + pulsePort), std::string::npos)
         << run.m_strErr;
+    // The search for the pulse sensor held up neither of the others.
+    EXPECT_NE(run.m_strOut.find("stat CE gaps 0\n"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("stat B1 gaps 0\n"), std::string::npos) << run.m_strOut;
 
     CReviewSource source;
     ASSERT_EQ(LoadReviewSource(edf, source).m_result, ESourceLoad::kLoaded);
