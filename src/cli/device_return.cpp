@@ -13,6 +13,8 @@ CDeviceReturn::CDeviceReturn(COperCore& core, const std::string& port, long time
     m_ports.SetExtraPorts({port});
     m_retry.setInterval(1000);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { Retry(); });
+    m_collect.setInterval(20);
+    QObject::connect(&m_collect, &QTimer::timeout, [this] { Collect(); });
 }
 
 void CDeviceReturn::Start() {
@@ -22,6 +24,7 @@ void CDeviceReturn::Start() {
 
 bool CDeviceReturn::GiveUp() {
     m_retry.stop();
+    m_collect.stop();
     if (!m_core.IsWaitingForDevice()) {
         return false;
     }
@@ -44,8 +47,27 @@ void CDeviceReturn::Retry() {
         m_retry.stop();
         return;
     }
-    CDeviceSearch search(m_ports, m_clock, kProbeWaitMs);
-    const std::string port = search.Find(m_core.GetAwaitedDevice());
+    if (m_search.valid()) {
+        return;  // the last search is still asking
+    }
+    const CDeviceIdentity device = m_core.GetAwaitedDevice();
+    m_search = std::async(std::launch::async, [this, device] {
+        CDeviceSearch search(m_ports, m_clock, kProbeWaitMs);
+        return search.Find(device);
+    });
+    m_collect.start();
+}
+
+void CDeviceReturn::Collect() {
+    if (m_search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    m_collect.stop();
+    const std::string port = m_search.get();
+    if (!m_core.IsWaitingForDevice()) {
+        m_retry.stop();
+        return;
+    }
     if (!port.empty() && m_core.OnDeviceFound(port)) {
         m_retry.stop();
         m_bAwaitingData = true;

@@ -1,13 +1,15 @@
 #pragma once
 // The record commands' reconnection: once the hub waits for a lost device, it is looked for once
 // a second (by type and device number, on the port it was on, the USB serial ports and
-// SOMATRIX_PORTS) until it answers or the timeout has passed. The search blocks the loop for a
-// few probe waits, which nothing else needs in a command. One per hub, on the Qt event loop.
+// SOMATRIX_PORTS) until it answers or the timeout has passed. The search runs on a thread of its
+// own: its probe waits would otherwise hold up the other sensors of a session, whose bytes would
+// then come late and be counted as gaps. One per hub, on the Qt event loop.
 #ifdef SOMATRIX_WITH_PLATFORM
 
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "discovery/system_scan_clock.h"
@@ -31,6 +33,8 @@ public:
 
 private:
     void Retry();
+    // Takes the result of the search under way once it has come.
+    void Collect();
 
     COperCore& m_core;
     long m_nTimeoutSec;
@@ -38,6 +42,8 @@ private:
     CSystemPortList m_ports;
     CSystemScanClock m_clock;
     QTimer m_retry;
+    QTimer m_collect;
+    std::future<std::string> m_search;  // the port the device answered on, or empty
     std::chrono::steady_clock::time_point m_lostAt;
     bool m_bAwaitingData = false;
 };

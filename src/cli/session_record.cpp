@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "cli/class_publish.h"
 #include "cli/cli_args.h"
@@ -25,6 +27,8 @@
 namespace somatrix::cli {
 
 namespace {
+
+constexpr int kReadEveryMs = 12;
 
 struct CSessionOptions {
     std::vector<std::string> m_ports;
@@ -317,8 +321,16 @@ int RunSessionRecord(const std::vector<std::string>& args) {
             return 1;  // the hub has said why
         }
     }
-    QTimer::singleShot(static_cast<int>(o.m_nSeconds * 1000), &app, &QCoreApplication::quit);
-    app.exec();
+    // The ports are read together, in one pass every few milliseconds, rather than each at its
+    // own arrivals: the bridges hand their bytes over in bursts anyway, and four sensors then
+    // wake the program no more often than one does. The samples' times come from the fit, which
+    // takes the arrivals that waited least.
+    bool bDone = false;
+    QTimer::singleShot(static_cast<int>(o.m_nSeconds * 1000), &app, [&bDone] { bDone = true; });
+    while (!bDone) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReadEveryMs));
+    }
 
     for (auto& m : members) {
         m->GiveUp();

@@ -1,7 +1,11 @@
 #include "discovery/port_scanner.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include "discovery/probe_reply.h"
 #include "protocol/oper_texts.h"
@@ -62,6 +66,25 @@ CScanResult CPortScanner::ScanDevicePorts(CCatalogue catalogue) {
     return result;
 }
 
+namespace {
+
+// The probe of one port on its own thread. It reports to nobody while it runs: its progress is
+// a counter the scanning thread reads, its diagnostic lines wait until it is done, so the
+// caller's sink and trace are only ever used from the caller's thread.
+struct CPortProbe : CMonitorSink {
+    std::string m_strName;
+    std::unique_ptr<CProbePort> m_port;
+    CPortFinding m_finding;
+    bool m_bAnswered = false;
+    std::vector<std::string> m_trace;
+    std::atomic<int> m_nProgress{0};
+    std::future<void> m_done;
+
+    void SetProgress(int position) override { m_nProgress = position; }
+};
+
+}  // namespace
+
 std::vector<CPortFinding> CPortScanner::ScanAllPorts(const CCatalogue& catalogue,
                                                      std::vector<std::string>* busy) {
     std::vector<CPortFinding> found;
@@ -70,9 +93,13 @@ std::vector<CPortFinding> CPortScanner::ScanAllPorts(const CCatalogue& catalogue
         return found;
     }
     m_progress.SetProgressVisible(true);
-    for (size_t i = 0; i < candidates.size() && !IsCancelled(); ++i) {
-        const std::string& name = candidates[i];
-        m_progress.SetProgress(0);
+    // Every port is opened first, in order, then all are probed at once: each probe spends most
+    // of its time waiting for replies, so a scan of several bridges takes about as long as one.
+    std::vector<std::unique_ptr<CPortProbe>> probes;
+    for (const std::string& name : candidates) {
+        if (IsCancelled()) {
+            break;
+        }
         std::unique_ptr<CProbePort> port = m_ports.OpenProbePort(name);
         if (!port) {
             if (busy != nullptr && m_ports.LastOpenWasBusy()) {
@@ -80,12 +107,39 @@ std::vector<CPortFinding> CPortScanner::ScanAllPorts(const CCatalogue& catalogue
             }
             continue;
         }
+        auto probe = std::make_unique<CPortProbe>();
+        probe->m_strName = name;
+        probe->m_port = std::move(port);
+        probe->m_finding = CPortFinding{name, catalogue};
+        probes.push_back(std::move(probe));
+    }
+    for (auto& probe : probes) {
+        CPortProbe* p = probe.get();
+        CScanTrace trace;
+        if (m_trace) {
+            trace = [p](const std::string& line) { p->m_trace.push_back(line); };
+        }
+        p->m_done = std::async(std::launch::async, [this, p, trace] {
+            CPortScanner worker(m_ports, m_clock, *p, trace, m_nWaitMs);
+            worker.SetCancelFlag(m_pCancel);
+            p->m_bAnswered = worker.CheckIsZPDevice(*p->m_port, p->m_finding.m_catalogue);
+            p->m_port.reset();
+        });
+    }
+    // The panel follows the ports in order: the first still being probed, and how far it got.
+    for (auto& probe : probes) {
         char status[128];
-        std::snprintf(status, sizeof status, texts::kScanningPort, name.c_str());
+        std::snprintf(status, sizeof status, texts::kScanningPort, probe->m_strName.c_str());
         m_progress.SetStatusText(status);
-        CPortFinding finding{name, catalogue};
-        if (CheckIsZPDevice(*port, finding.m_catalogue) && !IsCancelled()) {
-            found.push_back(std::move(finding));
+        while (probe->m_done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            m_progress.SetProgress(probe->m_nProgress);
+        }
+        probe->m_done.get();
+        for (const std::string& line : probe->m_trace) {
+            m_trace(line);
+        }
+        if (probe->m_bAnswered && !IsCancelled()) {
+            found.push_back(std::move(probe->m_finding));
         }
     }
     m_progress.SetProgressVisible(false);

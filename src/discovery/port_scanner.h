@@ -46,8 +46,10 @@ public:
     // Port -1: no candidate port; 0: none answered; n > 0: the n-th candidate answered.
     CScanResult ScanDevicePorts(CCatalogue catalogue);
     // Every candidate port, not stopping at the first that answers (several sensors, each
-    // behind its own bridge): the ports that answered, in candidate order. `busy` receives the
-    // candidates another program holds.
+    // behind its own bridge): the ports that answered, in candidate order. The ports are probed
+    // at the same time, each on a thread of its own, so `clock` must allow sleeping on several
+    // threads at once; progress and trace are reported on the calling thread only. `busy`
+    // receives the candidates another program holds.
     std::vector<CPortFinding> ScanAllPorts(const CCatalogue& catalogue,
                                            std::vector<std::string>* busy = nullptr);
     // A flag another thread may set to end the scan before its next exchange (the window is

@@ -1,5 +1,6 @@
 #include "recording/axis_resampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,11 @@ CAxisResampler::CAxisResampler(double axisRate, int64_t axisStartNs, double nomi
 
 double CAxisResampler::AxisNs(int64_t k) const {
     return static_cast<double>(k) * 1e9 / m_fAxisRate;
+}
+
+bool CAxisResampler::FollowsPrevious(const CInput& input) const {
+    return m_bHavePrevious && m_previous.m_nEpoch == input.m_nEpoch &&
+           m_previous.m_nIndex + 1 == input.m_nIndex;
 }
 
 void CAxisResampler::Add(int64_t index, double value) {
@@ -50,6 +56,8 @@ size_t CAxisResampler::Emit(int64_t untilNs, const CSampleClock& clock, std::vec
             break;
         }
         while (m_inputs.size() >= 2 && m_inputs[1].m_fNs <= t) {
+            m_previous = m_inputs.front();
+            m_bHavePrevious = true;
             m_inputs.pop_front();
         }
         if (m_inputs.empty()) {
@@ -58,6 +66,15 @@ size_t CAxisResampler::Emit(int64_t untilNs, const CSampleClock& clock, std::vec
         }
         const CInput& a = m_inputs.front();
         if (t < a.m_fNs) {
+            if (FollowsPrevious(a)) {
+                // The fit moved its samples later since the previous one was placed: the
+                // stream had no gap there, only the times changed.
+                const CInput& p = m_previous;
+                const double span = a.m_fNs - p.m_fNs;
+                const double w = span > 0 ? std::clamp((t - p.m_fNs) / span, 0.0, 1.0) : 1.0;
+                out.push_back(p.m_fValue + w * (a.m_fValue - p.m_fValue));
+                continue;
+            }
             // Before the sensor's first sample, or just after a gap's end.
             out.push_back(a.m_fNs - t <= halfGap ? a.m_fValue : kNoData);
             continue;

@@ -47,11 +47,15 @@ private:
     };
     double AxisNs(int64_t k) const;
     void Time(const CSampleClock& clock);
+    // Whether `input` is the sample after the last one passed (the stream went on unbroken).
+    bool FollowsPrevious(const CInput& input) const;
 
     double m_fAxisRate;
     int64_t m_nAxisStartNs;
     double m_fMaxGapNs;  // two samples further apart than this have no data between them
     std::deque<CInput> m_inputs;
+    CInput m_previous;  // the last sample passed on the axis
+    bool m_bHavePrevious = false;
     int m_nEpoch = 0;
     int64_t m_nNext = 0;
 };

@@ -33,6 +33,30 @@ int16_t DigitalOfPlaced(double value) {
     return DigitalOf(static_cast<int>(std::lround(value)));
 }
 
+// A frame's samples were taken before its first byte left the sensor; its last byte arrives
+// one line time per byte later (115200 baud, 8N1: ten bits a byte). A heart-sound block of 55
+// bytes spends 4.8 ms on the line, an ECG frame 0.6 ms: without this the heart sound would lie
+// 4 ms late against the ECG.
+constexpr int64_t kLineByteNs = 86'806;
+
+int64_t FrameLineNs(size_t payloadBytes) {
+    return static_cast<int64_t>(kFrameHeadBytes + payloadBytes) * kLineByteNs;
+}
+
+// The payload of a data frame that carries single samples (AddSample), by type.
+size_t SamplePayloadBytes(uint8_t type) {
+    switch (type) {
+        case type::kEmg:
+            return 48;  // 24 samples of 16 bits
+        case type::kBloodOxygen:
+            return 3;
+        case type::kGastro:
+            return 4;
+        default:
+            return 2;
+    }
+}
+
 }  // namespace
 
 double SessionWaveRate(uint8_t type) {
@@ -184,7 +208,8 @@ void CSessionRecorder::AddSample(size_t sensor, int a, int b, int c) {
         return;
     }
     const int64_t index = track.m_nCount++;
-    track.m_clock.Add(m_clock.SteadyNs(), 1);
+    track.m_clock.Add(m_clock.SteadyNs() - FrameLineNs(SamplePayloadBytes(track.m_info.m_nType)),
+                      1);
     if (m_bPaused) {
         return;  // counted, so that later samples keep their times; not placed
     }
@@ -205,7 +230,7 @@ void CSessionRecorder::AddBlock(size_t sensor, const int* samples, size_t n) {
     }
     const int64_t first = track.m_nCount;
     track.m_nCount += static_cast<int64_t>(n);
-    track.m_clock.Add(m_clock.SteadyNs(), static_cast<uint32_t>(n));
+    track.m_clock.Add(m_clock.SteadyNs() - FrameLineNs(n), static_cast<uint32_t>(n));
     if (m_bPaused) {
         return;
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "discovery/fake_ports.h"
 
 namespace somatrix {
@@ -129,6 +134,75 @@ TEST(PortScanner, FirstAnsweringPortWinsAndLaterOnesAreNeverOpened) {
         EXPECT_EQ(f.m_ports.m_opened, std::vector<std::string>{"a"});
         EXPECT_EQ(r.m_catalogue.At(r.m_catalogue.IndexOfType(0xCB)).m_bOnline, 0);
     }
+}
+
+// A clock that notes how many ports wait for a reply at the same time. A sleeper waits (really,
+// up to 100 ms) for `company` sleepers in all, so probes that run together are seen together.
+class CConcurrencyClock : public CScanClock {
+public:
+    explicit CConcurrencyClock(int company) : m_nCompany(company) {}
+    uint32_t TickMs() override { return 1000; }
+    void SleepMs(int) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_nMostAtOnce = std::max(m_nMostAtOnce, ++m_nSleeping);
+        m_wake.notify_all();
+        m_wake.wait_for(lock, std::chrono::milliseconds(100),
+                        [this] { return m_nSleeping >= m_nCompany; });
+        --m_nSleeping;
+    }
+    int m_nMostAtOnce = 0;
+
+private:
+    const int m_nCompany;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_nSleeping = 0;
+};
+
+TEST(PortScanner, EveryPortIsProbedAtOnceAndReportedInOrder) {
+    CFakePortList ports;
+    ports.m_names = {"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3"};
+    ports.m_buses["ttyUSB0"].m_sensors = {CFakeSensor{0xCE}};
+    ports.m_buses["ttyUSB1"].m_sensors = {};  // opens, nothing answers
+    ports.m_buses["ttyUSB3"].m_sensors = {CFakeSensor{0xCA}, CFakeSensor{0xC0}};
+    ports.m_busy = {"ttyUSB2"};
+    CConcurrencyClock clock(3);
+    CPanelRecorder panel;
+    std::vector<std::string> traces;
+    CPortScanner scanner(
+        ports, clock, panel, [&](const std::string& line) { traces.push_back(line); },
+        kProbeWaitMs);
+    std::vector<std::string> busy;
+    const std::vector<CPortFinding> found = scanner.ScanAllPorts(CCatalogue(), &busy);
+
+    EXPECT_GE(clock.m_nMostAtOnce, 3);  // the three ports that opened, together
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].m_strPort, "ttyUSB0");
+    EXPECT_EQ(found[1].m_strPort, "ttyUSB3");
+    auto online = [](const CCatalogue& c, uint8_t type) {
+        return c.At(c.IndexOfType(type)).m_bOnline;
+    };
+    EXPECT_EQ(online(found[0].m_catalogue, 0xCE), 1);
+    EXPECT_EQ(online(found[0].m_catalogue, 0xCA), 0);
+    EXPECT_EQ(online(found[1].m_catalogue, 0xCA), 1);
+    EXPECT_EQ(online(found[1].m_catalogue, 0xC0), 1);
+    EXPECT_STREQ(found[1].m_catalogue.At(found[1].m_catalogue.IndexOfType(0xCA)).m_szDevNum,
+                 "01A2003F");
+    EXPECT_EQ(busy, std::vector<std::string>{"ttyUSB2"});
+    // Each port's lines together, in port order: 14 + 14 + 14 presence polls.
+    ASSERT_EQ(traces.size(), 42u);
+    EXPECT_EQ(traces[0].rfind("********Polling i=0,", 0), 0u);
+    EXPECT_EQ(traces[13].rfind("********Polling i=13,", 0), 0u);
+    EXPECT_EQ(traces[14].rfind("********Polling i=0,", 0), 0u);
+    std::vector<std::string> statuses;
+    for (const std::string& e : panel.m_events) {
+        if (e.rfind("status", 0) == 0) {
+            statuses.push_back(e);
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"status 正在扫描ttyUSB0......",
+                                                  "status 正在扫描ttyUSB1......",
+                                                  "status 正在扫描ttyUSB3......"}));
 }
 
 TEST(PortScanner, NoCandidateAndNoAnswer) {

@@ -93,5 +93,31 @@ TEST(ScanEndToEnd, ASlowSensorNeedsTheSlowScan) {
                                                 served.Path(), {{10, "0BADCAFE 2018-02-28"}}));
 }
 
+TEST(ScanEndToEnd, AllPortsAreAskedTogetherAndListedInTheOrderGiven) {
+    CServedBus ecg, empty, pulse;
+    ecg.Bus().AddSensor(0xCE, Device(0x00ABCDEF, 1999, 12, 31));
+    pulse.Bus().AddSensor(0xCA, Device(0x12345678, 2021, 4, 5));
+    ASSERT_TRUE(ecg.Start());
+    ASSERT_TRUE(empty.Start());
+    ASSERT_TRUE(pulse.Start());
+
+    QElapsedTimer timer;
+    timer.start();
+    const CCliRun one = RunCli("scan --all --port " + pulse.Path());
+    const qint64 oneMs = timer.restart();
+    // The pulse sensor's port first: the order is the one given, not the order of the answers.
+    const CCliRun all = RunCli("scan --all --port " + pulse.Path() + " --port " + empty.Path() +
+                               " --port " + ecg.Path() + " --port /dev/null");
+    std::printf("[ scan --all: one port %lld ms, three ports at once %lld ms ]\n",
+                static_cast<long long>(oneMs), static_cast<long long>(timer.elapsed()));
+    const std::string pulseLines =
+        "port " + pulse.Path() + "\nrecord 8 CA 1 12345678 2021-04-05 脉搏传感器VT-306\n";
+    EXPECT_EQ(one.m_nStatus, 0) << one.m_strErr;
+    EXPECT_EQ(one.m_strOut, pulseLines);
+    EXPECT_EQ(all.m_nStatus, 0) << all.m_strErr;
+    EXPECT_EQ(all.m_strOut, pulseLines + "port " + ecg.Path() +
+                                "\nrecord 12 CE 1 00ABCDEF 1999-12-31 心电传感器VT-301\n");
+}
+
 }  // namespace
 }  // namespace somatrix

@@ -178,6 +178,28 @@ TEST(SampleClockTest, AnUnplugIsNoDataAndAlignmentHoldsAfterTheReturn) {
     }
 }
 
+TEST(SampleClockTest, AFitThatMovesLaterLeavesNoHoleInTheSignal) {
+    // A heart-sound stream, 2000 samples a second in blocks of 50; between two placements the
+    // fit comes to put every sample 2 ms later than it did (as while it learns the rate).
+    CSampleClock early(2000), late(2000);
+    CAxisResampler axis(2000, 0, 2000);
+    for (int64_t block = 0; block < 40; ++block) {
+        const int64_t lastNs = (50 * block + 49) * 500'000;
+        early.Add(lastNs, 50);
+        late.Add(lastNs + 2'000'000, 50);
+        for (int64_t i = 50 * block; i < 50 * block + 50; ++i) {
+            axis.Add(i, static_cast<double>(i % 100));
+        }
+    }
+    std::vector<double> placed;
+    axis.Emit(500'000'000, early, placed);
+    axis.Emit(900'000'000, late, placed);
+    ASSERT_GE(placed.size(), 1700u);
+    for (size_t k = 1; k < placed.size(); ++k) {
+        EXPECT_FALSE(std::isnan(placed[k])) << k;
+    }
+}
+
 TEST(SampleClockTest, FitsTheRateTheComputerSees) {
     CSampleClock clock(250);
     // 0.4 % fast, one batch of five every 20 ms, each 1 ms late.
