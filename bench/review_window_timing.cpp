@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "window_step_timing.h"
 #include "ui/review/beat_overlay.h"
 #include "ui/review/portion_wnd.h"
 #include "ui/review/wave_data_wnd.h"
@@ -35,6 +36,8 @@
 using namespace somatrix;
 
 namespace {
+
+using namespace somatrix::bench;
 
 constexpr uint32_t kRate = 200;
 constexpr uint32_t kStart = 1700000000;
@@ -89,41 +92,6 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-struct CTiming {
-    double m_fWall = 0;
-    double m_fCpu = 0;  // the window's thread only
-};
-
-CTiming Time(const std::function<void()>& step) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = ThreadCpuMs();
-    step();
-    return {MsSince(t0), ThreadCpuMs() - c0};
-}
-
-void Row(const char* what, std::vector<CTiming> timings) {
-    std::vector<double> wall, cpu;
-    for (const CTiming& t : timings) {
-        wall.push_back(t.m_fWall);
-        cpu.push_back(t.m_fCpu);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    std::printf("  %-46s wall median %7.2f max %7.2f | cpu median %7.2f max %7.2f ms (%zu)\n", what,
-                wall[wall.size() / 2], wall.back(), cpu[cpu.size() / 2], cpu.back(), wall.size());
-}
-
 // Everything the display shows, painted now (the whole display, not only what changed).
 void PaintAll(CWaveDispWnd& disp) {
     const QPixmap picture = disp.grab();
@@ -134,12 +102,6 @@ void Wheel(QWidget* w, int x, int delta) {
     const QPointF at(x, w->height() / 2);
     QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-}
-
-void Mouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
-    const QPointF at(x, w->height() / 2);
-    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 

@@ -5,35 +5,22 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/label_text.h"
 #include "analysis/source_beats.h"
 
 namespace somatrix {
-
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
 
 std::optional<ESignalRole> RoleOfSignal(const CReviewSource& source, size_t k) {
     if (k >= source.SignalCount()) {
         return std::nullopt;
     }
-    const std::string label = Lower(source.SignalLabel(k));
-    if (StartsWith(label, "heart sound") || StartsWith(label, "pcg") ||
-        StartsWith(label, "phono")) {
+    const std::string label = LowerLabel(source.SignalLabel(k));
+    if (LabelStartsWith(label, "heart sound") || LabelStartsWith(label, "pcg") ||
+        LabelStartsWith(label, "phono")) {
         return ESignalRole::kSound;
     }
-    if (StartsWith(label, "resp") || StartsWith(label, "breath") || StartsWith(label, "thor")) {
+    if (LabelStartsWith(label, "resp") || LabelStartsWith(label, "breath") ||
+        LabelStartsWith(label, "thor")) {
         return ESignalRole::kBreath;
     }
     if (const auto beats = BeatSourceOf(source, k)) {

@@ -6,23 +6,9 @@
 
 #include "analysis/data_gaps.h"
 #include "analysis/ecg_lead_names.h"
+#include "analysis/label_text.h"
 
 namespace somatrix {
-
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
 
 std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k) {
     if (source.DeclaredKind(k) != ESignalKind::kByLabel) {
@@ -31,8 +17,8 @@ std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k) {
     if (source.Format() != ESourceFormat::kEdf) {
         return EBeatSource::Ecg;
     }
-    const std::string label = Lower(source.SignalLabel(k));
-    if (StartsWith(label, "ecg") || StartsWith(label, "ekg") ||
+    const std::string label = LowerLabel(source.SignalLabel(k));
+    if (LabelStartsWith(label, "ecg") || LabelStartsWith(label, "ekg") ||
         label.find("心电") != std::string::npos || IsEcgLeadLabel(label)) {
         return EBeatSource::Ecg;
     }
@@ -42,8 +28,8 @@ std::optional<EBeatSource> BeatSourceOf(const CReviewSource& source, size_t k) {
         return EBeatSource::Ecg;
     }
     const bool bRate = label.find("rate") != std::string::npos;
-    if (!bRate && (label.find("pulse") != std::string::npos || StartsWith(label, "pleth") ||
-                   StartsWith(label, "ppg") || label.find("脉搏") != std::string::npos)) {
+    if (!bRate && (label.find("pulse") != std::string::npos || LabelStartsWith(label, "pleth") ||
+                   LabelStartsWith(label, "ppg") || label.find("脉搏") != std::string::npos)) {
         return EBeatSource::Pulse;
     }
     return std::nullopt;
