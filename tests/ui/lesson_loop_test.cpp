@@ -204,8 +204,9 @@ private slots:
         const auto [low, high] = SubjectTransitRange();
         const double slack = 500 / pulseRate + 1000 / ecgRate;
         const int dt = delta.captured(1).toInt();
-        QVERIFY2(dt >= low - slack && dt <= high + slack,
-                 qPrintable(QStringLiteral("%1 (subject %2..%3 ms)").arg(readout).arg(low).arg(high)));
+        QVERIFY2(
+            dt >= low - slack && dt <= high + slack,
+            qPrintable(QStringLiteral("%1 (subject %2..%3 ms)").arg(readout).arg(low).arg(high)));
 
         // "打印实验报告…" with the shipped pulse transit time lesson, saved as PDF.
         const QString pdf = folder.filePath(QStringLiteral("sheet.pdf"));
@@ -218,8 +219,8 @@ private slots:
                 return;
             }
             answer.stop();
-            dialog->SetLessonFiles(FindLessonFiles(lessons.toStdString(),
-                                                   SOMATRIX_PROGRAM_DIR "/Lessons"));
+            dialog->SetLessonFiles(
+                FindLessonFiles(lessons.toStdString(), SOMATRIX_PROGRAM_DIR "/Lessons"));
             QComboBox* box = dialog->LessonBox();
             for (int i = 0; i < box->count() && picked.isEmpty(); ++i) {
                 QTest::keyClick(box, Qt::Key_Down);

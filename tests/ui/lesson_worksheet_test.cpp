@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "review/ptt_recording.h"
+#include "ui/review/beat_overlay.h"
 #include "ui/review/compare_wnd.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/wave_data_wnd.h"
@@ -219,8 +220,8 @@ private slots:
             sum += b.m_fPttMs;
         }
         const QString shown = Described(disp.InfoBar(), QStringLiteral("选取统计"));
-        QVERIFY2(std::fabs(Figure(shown, QStringLiteral("脉搏传导时间 ")) - sum / kept.size()) <=
-                     0.11,
+        QVERIFY2(std::fabs(Figure(shown, QStringLiteral("脉搏传导时间 ")) -
+                           sum / double(kept.size())) <= 0.11,
                  qPrintable(shown));
     }
 };

@@ -24,14 +24,15 @@ public:
     // in seconds from the first sample.
     void Start(const CReviewSource& source, std::vector<double> beats);
     void Cancel();
-    bool Running() const { return m_thread.joinable() && !m_pDone->load(); }
+    // Started and its timing not yet delivered.
+    bool Running() const { return m_bAwaited; }
 
 private:
     std::function<void(CRecordingTiming)> m_deliver;
     std::thread m_thread;
     std::shared_ptr<std::atomic<bool>> m_pCancel = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> m_pDone = std::make_shared<std::atomic<bool>>(true);
     uint64_t m_nGeneration = 0;  // of the run whose timing is awaited
+    bool m_bAwaited = false;
 };
 
 }  // namespace somatrix

@@ -6,6 +6,7 @@
 #include "analysis/selection_stats.h"
 #include "analysis/signal_roles.h"
 #include "report/number_format.h"
+#include "ui/review/analysis_runner.h"
 #include "ui/review/beat_overlay.h"
 #include "ui/review/selection_stats_panel.h"
 #include "ui/review/timing_runner.h"
