@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "physiology.h"
 #include "platform/lesson_folder.h"
@@ -91,6 +92,30 @@ std::pair<double, double> SubjectTransitRange() {
         high = std::max(high, ms);
     }
     return {low, high};
+}
+
+// The simulated subject's pulse transit time (ms) of the recorded beat at `beatSec`, its R peaks
+// `recorded` (seconds of the recording) laid on the subject's own beats where their intervals
+// agree best: the recording started at some moment of the simulator's clock.
+double SubjectTransitOf(const std::vector<double>& recorded, double beatSec) {
+    CPhysiology subject(kSeed);
+    const std::vector<double> truth = subject.BeatTimes(600);
+    double best = 1e9, offset = 0;
+    for (size_t j = 0; j + recorded.size() < truth.size(); ++j) {
+        const double shift = truth[j] - recorded.front();
+        double miss = 0;
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            miss += std::fabs(truth[j + i] - shift - recorded[i]);
+        }
+        if (miss < best) {
+            best = miss;
+            offset = shift;
+        }
+    }
+    const auto at = std::min_element(truth.begin(), truth.end(), [&](double a, double b) {
+        return std::fabs(a - offset - beatSec) < std::fabs(b - offset - beatSec);
+    });
+    return subject.PulseTransitSec(*at) * 1000;
 }
 
 }  // namespace
@@ -199,14 +224,16 @@ private slots:
         const QRegularExpressionMatch delta =
             QRegularExpression(QStringLiteral("Δt (-?\\d+) ms")).match(readout);
         QVERIFY2(delta.hasMatch(), qPrintable(readout));
-        // Within the subject's transit times, give or take half a pulse sample and a sample of
-        // the ECG (the two sensors' clocks are aligned to a sample at best).
-        const auto [low, high] = SubjectTransitRange();
+        // The subject's transit of that beat, give or take half a pulse sample (where cursor B
+        // can sit) and an ECG sample (the two sensors' clocks are aligned to a sample at best).
+        std::vector<double> peaks;
+        for (const CBeatDelay& d : disp.Timing().m_delays) {
+            peaks.push_back(d.m_fBeatSec);
+        }
+        const double subjectMs = SubjectTransitOf(peaks, beat->m_fBeatSec);
         const double slack = 500 / pulseRate + 1000 / ecgRate;
-        const int dt = delta.captured(1).toInt();
-        QVERIFY2(
-            dt >= low - slack && dt <= high + slack,
-            qPrintable(QStringLiteral("%1 (subject %2..%3 ms)").arg(readout).arg(low).arg(high)));
+        QVERIFY2(std::fabs(delta.captured(1).toInt() - subjectMs) <= slack,
+                 qPrintable(QStringLiteral("%1 (subject %2 ms)").arg(readout).arg(subjectMs)));
 
         // "打印实验报告…" with the shipped pulse transit time lesson, saved as PDF.
         const QString pdf = folder.filePath(QStringLiteral("sheet.pdf"));
@@ -260,6 +287,7 @@ private slots:
         const QRegularExpressionMatch mean =
             QRegularExpression(QStringLiteral("脉搏传导时间 (\\d+\\.\\d) ms")).match(printed);
         QVERIFY2(mean.hasMatch(), qPrintable(printed));
+        const auto [low, high] = SubjectTransitRange();
         QVERIFY2(mean.captured(1).toDouble() >= low - 1 && mean.captured(1).toDouble() <= high + 1,
                  qPrintable(mean.captured(0)));
     }
