@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Somatrix needs to build, test and run, skipping those present.
 # (mosquitto: the tests start brokers of their own on free ports, never the system service.)
-# Usage: scripts/install-deps.sh [--gui]   (--gui adds what running the windows under Xvfb needs)
+# Usage: scripts/install-deps.sh [--gui|--test]   (--gui adds what running the windows under Xvfb
+# needs; --test adds to that what the test suite's accessibility bus checks run: the AT-SPI bus,
+# a private D-Bus session and pyatspi for the system's Python)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
@@ -9,8 +11,11 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl
           qt6-svg-dev ccache qt6-translations-l10n libedf-dev libssl-dev
           poppler-utils mosquitto mosquitto-clients libmosquitto-dev nlohmann-json3-dev
           python3-mne)
-if [[ "${1:-}" == "--gui" ]]; then
+if [[ "${1:-}" == "--gui" || "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth imagemagick)
+fi
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(at-spi2-core dbus-daemon python3-pyatspi)
 fi
 
 missing=()

@@ -3,7 +3,7 @@
 # suite. This is the command CI runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 scripts/build.sh
 scripts/fuzz.sh "${SOMATRIX_FUZZ_SECONDS:-10}"
 export QT_QPA_PLATFORM=offscreen

@@ -1,7 +1,7 @@
 // A recording of an ECG and a fingertip pulse in review, driven offscreen: the strip of the
 // pulse transit time per beat, its mean and SD in the selection's statistics, the worksheet
-// printed with a lesson template picked in "打印实验报告…" (read back with pdftotext), and two
-// such recordings compared. The
+// printed with a lesson template picked in "打印实验报告…" (read back with pdftotext), the timing
+// made again after a beat is removed by hand, and two such recordings compared. The
 // recording is written with the tests' own EDF+ writer, its transit times known beat by beat.
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "review/ptt_recording.h"
+#include "ui/review/beat_overlay.h"
 #include "ui/review/compare_wnd.h"
 #include "ui/review/file_dialog.h"
 #include "ui/review/wave_data_wnd.h"
@@ -30,9 +31,10 @@ using namespace somatrix;
 
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void Mouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF p(x, 20);
-    QMouseEvent event(type, p, w->mapToGlobal(p), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, p, w->mapToGlobal(p), button, buttons, modifiers);
     QApplication::sendEvent(w, &event);
 }
 
@@ -173,6 +175,54 @@ private slots:
         QVERIFY(std::fabs(table->item(8, 1)->text().toDouble() - (restMean - 30)) <= 0.11);
         QVERIFY(std::fabs(table->item(8, 2)->text().toDouble() + 30) <= 0.11);
         QVERIFY(std::fabs(table->item(9, 2)->text().toDouble()) <= 0.11);  // the same spread
+    }
+
+    void aBeatRemovedByHandIsTimedAgain() {
+        QTemporaryDir dir;
+        const std::vector<test::CBeat> truth = test::Truth();
+        const QString path = dir.filePath(QStringLiteral("ecg_pulse.edf"));
+        test::WritePttRecording(path.toStdString(), truth);
+        CWaveDispWnd disp;
+        disp.resize(1204, 700);
+        disp.show();
+        disp.LoadWaveFile(path);
+        QTRY_VERIFY(!disp.Analysing());
+        CWaveDataWnd* wave = disp.WaveWnd();
+        Mouse(wave, QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);
+        Mouse(wave, QEvent::MouseMove, 400, Qt::NoButton, Qt::LeftButton);
+        Mouse(wave, QEvent::MouseButtonRelease, 400, Qt::LeftButton, Qt::NoButton);
+        const double rate = disp.Source().SampleRate();
+        const double from = double(wave->View().SelLow()) / rate;
+        const double to = double(wave->View().SelHigh()) / rate;
+        // The first beat of the selection (a 170 or 200 ms one moves the mean most) is removed
+        // with Ctrl+click on its R peak.
+        std::vector<test::CBeat> kept;
+        const test::CBeat* removed = nullptr;
+        for (const test::CBeat& b : truth) {
+            const bool inside = b.m_fR >= from && b.m_fR < to;
+            if (inside && removed == nullptr && (b.m_fPttMs == 170 || b.m_fPttMs == 200)) {
+                removed = &b;
+            } else if (inside) {
+                kept.push_back(b);
+            }
+        }
+        QVERIFY(removed != nullptr && kept.size() >= 3);
+        const size_t timed = disp.Timing().m_delays.size();
+        const int x = wave->View().PixelOfSample(std::llround(removed->m_fR * rate));
+        Mouse(wave, QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton,
+              Qt::ControlModifier);
+        Mouse(wave, QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton,
+              Qt::ControlModifier);
+        QTRY_VERIFY(!disp.Retiming());
+        QCOMPARE(disp.Timing().m_delays.size(), timed - 1);
+        double sum = 0;
+        for (const test::CBeat& b : kept) {
+            sum += b.m_fPttMs;
+        }
+        const QString shown = Described(disp.InfoBar(), QStringLiteral("选取统计"));
+        QVERIFY2(std::fabs(Figure(shown, QStringLiteral("脉搏传导时间 ")) -
+                           sum / double(kept.size())) <= 0.11,
+                 qPrintable(shown));
     }
 };
 

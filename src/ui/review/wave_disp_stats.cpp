@@ -1,11 +1,16 @@
 // The review display's statistics of the selection, shown in the free right part of the review
-// bar, and their copy to the clipboard.
+// bar, and their copy to the clipboard; the timing made again after the beats were edited.
 #include <algorithm>
+#include <map>
 
 #include "analysis/selection_stats.h"
+#include "analysis/signal_roles.h"
 #include "report/number_format.h"
+#include "ui/review/analysis_runner.h"
 #include "ui/review/beat_overlay.h"
 #include "ui/review/selection_stats_panel.h"
+#include "ui/review/timing_runner.h"
+#include "ui/review/timing_strip.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
 #include "ui/review/wave_info_bar.h"
@@ -64,6 +69,36 @@ void CWaveDispWnd::UpdateStatistics() {
 
 void CWaveDispWnd::CopyStatistics() {
     m_pStats->CopyToClipboard();
+}
+
+bool CWaveDispWnd::Retiming() const {
+    return m_pRetime->Running() || m_bRetimeAfterAnalysis;
+}
+
+void CWaveDispWnd::RetimeBeats() {
+    // The timing's R peaks are the ECG's beats: an edit of another signal's beats leaves it.
+    const std::map<ESignalRole, size_t> roles = ChooseRoleSignals(m_source);
+    const auto ecg = roles.find(ESignalRole::kEcg);
+    if (ecg == roles.end() || ecg->second != m_source.SelectedSignal()) {
+        return;
+    }
+    // The first analysis, still running, times the beats as they were: they are timed again
+    // once it is done.
+    m_bRetimeAfterAnalysis = m_pAnalysis->Running();
+    if (m_bRetimeAfterAnalysis) {
+        return;
+    }
+    std::vector<double> peaks;
+    for (int64_t b : m_pBeats->Beats().Samples()) {
+        peaks.push_back(m_source.SampleSeconds(static_cast<uint32_t>(std::max<int64_t>(0, b))));
+    }
+    m_pRetime->Start(m_source, std::move(peaks));
+}
+
+void CWaveDispWnd::TimingArrived(CRecordingTiming timing) {
+    m_timing = std::move(timing);
+    m_pBeats->Timing()->SetTiming(m_timing, m_source.SampleRate());
+    UpdateStatistics();
 }
 
 }  // namespace somatrix

@@ -34,6 +34,7 @@
 #include "ui/review/selection_stats_panel.h"
 #include "ui/review/signal_kind_choice.h"
 #include "ui/review/signal_stack_dialog.h"
+#include "ui/review/timing_runner.h"
 #include "ui/review/timing_strip.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_info_bar.h"
@@ -80,7 +81,12 @@ CWaveDispWnd::CWaveDispWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pBar, &CWaveInfoBar::RemoveMarkClicked, this, &CWaveDispWnd::RemoveMark);
     connect(m_pBar, &CWaveInfoBar::ExportCsvClicked, this, &CWaveDispWnd::ExportCsv);
     m_pBeats = new CBeatOverlay(m_pWave);
-    connect(m_pBeats, &CBeatOverlay::BeatsEdited, this, &CWaveDispWnd::BeatsUpdated);
+    connect(m_pBeats, &CBeatOverlay::BeatsEdited, this, [this] {
+        BeatsUpdated();
+        RetimeBeats();
+    });
+    m_pRetime = new CTimingRunner(
+        this, [this](CRecordingTiming timing) { TimingArrived(std::move(timing)); });
     m_pAnalysis = new CAnalysisRunner(this);
     connect(m_pAnalysis, &CAnalysisRunner::Progress, m_pBeats, &CBeatOverlay::ShowProgress);
     connect(m_pAnalysis, &CAnalysisRunner::Finished, this, &CWaveDispWnd::AnalysisFinished);
@@ -100,16 +106,24 @@ CWaveDispWnd::CWaveDispWnd(QWidget* parent) : QWidget(parent) {
 
 CWaveDispWnd::~CWaveDispWnd() {
     // The analyses read m_source, which goes before the children do.
-    m_pAnalysis->Cancel();
-    m_pRowBeats->Cancel();
+    CancelAnalyses();
 }
 
 bool CWaveDispWnd::Analysing() const {
     return m_pAnalysis->Running();
 }
 
+void CWaveDispWnd::CancelAnalyses() {
+    m_pAnalysis->Cancel();
+    m_pRowBeats->Cancel();
+    m_pRetime->Cancel();
+    m_bRetimeAfterAnalysis = false;
+}
+
 void CWaveDispWnd::StartAnalysis() {
     m_pAnalysis->Cancel();
+    m_pRetime->Cancel();
+    m_bRetimeAfterAnalysis = false;
     m_sums.Clear();
     m_timing = {};
     m_pBeats->Timing()->Clear();
@@ -129,6 +143,9 @@ void CWaveDispWnd::AnalysisFinished() {
         m_pBeats->Detected(m_source, std::move(result->m_beats));
     }
     BeatsUpdated();
+    if (m_bRetimeAfterAnalysis) {
+        RetimeBeats();
+    }
 }
 
 void CWaveDispWnd::BeatsUpdated() {
@@ -232,8 +249,7 @@ QStringList CWaveDispWnd::ReviewFileLosses() const {
 
 void CWaveDispWnd::LoadWaveFile(const QString& path) {
     // Nothing may read the old samples while the load replaces them.
-    m_pAnalysis->Cancel();
-    m_pRowBeats->Cancel();
+    CancelAnalyses();
     const CSourceLoadOutcome outcome =
         LoadReviewSource(QFile::encodeName(path).toStdString(), m_source);
     if (outcome.m_result == ESourceLoad::kLoaded) {
@@ -324,8 +340,7 @@ void CWaveDispWnd::ChooseSignal(int index) {
     if (index < 0 || static_cast<size_t>(index) == m_source.SelectedSignal()) {
         return;
     }
-    m_pAnalysis->Cancel();
-    m_pRowBeats->Cancel();
+    CancelAnalyses();
     m_source.SelectSignal(static_cast<size_t>(index));
     StartAnalysis();
     ShowRecording();
@@ -412,8 +427,7 @@ void CWaveDispWnd::ExportCsv() {
 }
 
 void CWaveDispWnd::ClearWindows() {
-    m_pAnalysis->Cancel();
-    m_pRowBeats->Cancel();
+    CancelAnalyses();
     m_stack.clear();
     ShowStack();
     m_sums.Clear();
@@ -464,8 +478,7 @@ void CWaveDispWnd::CutSelection(int64_t start, int64_t end) {
     end = std::clamp<int64_t>(end, start, count);
     // A detection cut short starts again on what is left.
     const bool bDetecting = m_pBeats->Detecting();
-    m_pAnalysis->Cancel();
-    m_pRowBeats->Cancel();
+    CancelAnalyses();
     m_sums.Clear();
     m_timing = {};
     m_pBeats->Timing()->Clear();

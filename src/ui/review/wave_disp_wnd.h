@@ -24,6 +24,7 @@ class CSelectionStatsPanel;
 class CCompareWnd;
 class CWorksheetDialog;
 class CRowBeatsRunner;
+class CTimingRunner;
 
 class CWaveDispWnd : public QWidget {
     Q_OBJECT
@@ -83,6 +84,8 @@ public:
     // Whether the statistics' sums and the beats of the recording shown are still being made
     // (off the window's thread; the overlay shows the progress).
     bool Analysing() const;
+    // Whether the timing is being made again after an edit of the beats.
+    bool Retiming() const;
 
     // "对比两段记录…": the comparison window with this recording first (when one is open) and a
     // second one asked for (wave_disp_reports.cpp).
@@ -125,6 +128,12 @@ private:
     void AnalysisFinished();
     // The beats changed (detected, edited, cut): the statistics follow.
     void BeatsUpdated();
+    // The ECG's beats were edited by hand: the timing between the signals is made again from
+    // them off the window's thread (wave_disp_stats.cpp), then the strip and statistics follow.
+    void RetimeBeats();
+    void TimingArrived(CRecordingTiming timing);
+    // Stops the work that reads the samples, before they change or go.
+    void CancelAnalyses();
     // Ticks and list of the annotations after any change.
     void ShowMarks(int current = -1);
     void ShowStatus(const QString& text);
@@ -155,6 +164,8 @@ private:
     std::vector<size_t> m_stack;  // signals stacked top to bottom; fewer than two: not stacked
     std::vector<CRulerWnd*> m_rowRulers;  // rows after the first
     CRowBeatsRunner* m_pRowBeats;
+    CTimingRunner* m_pRetime;
+    bool m_bRetimeAfterAnalysis = false;  // beats edited while the first analysis ran
 };
 
 }  // namespace somatrix
