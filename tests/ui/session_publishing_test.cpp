@@ -1,8 +1,9 @@
 // "多通道测量…" publishes its station to a real mosquitto: the status names every sensor and
 // follows the session (measuring, recording), the live message carries the ECG's heart rate,
 // the pulse rate and the pulse transit time, the recording's result arrives with the simulated
-// subject's heart rate and a mean transit time, and closing the window says "offline". A
-// mosquitto_sub beside it is the class's independent listener.
+// subject's heart rate and a mean transit time, and closing the session leaves the station to
+// the main window (its status idle again, not "offline"). A mosquitto_sub beside it is the
+// class's independent listener.
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -168,10 +169,12 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
                                  std::string("measuring"),
                              5000);
 
+    // Closing the session leaves the station to the main window, which is still there.
     window->close();  // deletes itself
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("offline"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(listener.Of(QStringLiteral("status")).back().value("state", "") ==
-                                 std::string("offline"),
+                                 std::string("idle"),
                              10000);
 }
 
