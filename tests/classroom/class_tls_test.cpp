@@ -91,8 +91,8 @@ TEST(ClassTls, AStationWithTheClassCaPublishesAndAnotherCaIsRefusedInPlainWords)
     ASSERT_TRUE(teacher->Connect(Settings(broker, pki.Path("ca.pem")), std::nullopt, error))
         << error;
 
-    const fs::path outbox = fs::temp_directory_path() /
-                            ("somatrix_tls_outbox_" + std::to_string(::getpid()));
+    const fs::path outbox =
+        fs::temp_directory_path() / ("somatrix_tls_outbox_" + std::to_string(::getpid()));
     fs::remove_all(outbox);
     auto link = MakeMosquittoLink();
     CClassSettings settings = Settings(broker, pki.Path("ca.pem"));

@@ -43,8 +43,7 @@ public:
         if (tls) {
             conf << "certfile " << tls->m_strCertFile << "\nkeyfile " << tls->m_strKeyFile << "\n";
         }
-        conf
-             << "persistence true\npersistence_location " << m_folder.string() << "/\n"
+        conf << "persistence true\npersistence_location " << m_folder.string() << "/\n"
              << "log_dest file " << (m_folder / "broker.log").string() << "\n";
         if (::getuid() == 0) {
             conf << "user root\n";  // started as root it would drop to "mosquitto": no access here

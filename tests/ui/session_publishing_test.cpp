@@ -4,13 +4,13 @@
 // subject's heart rate and a mean transit time, and closing the session leaves the station to
 // the main window (its status idle again, not "offline"). A mosquitto_sub beside it is the
 // class's independent listener.
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
-#include <QFileInfo>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -37,11 +37,11 @@ namespace {
 class CListener {
 public:
     explicit CListener(const CTestBroker& broker) {
-        m_process.start(QStringLiteral("mosquitto_sub"),
-                        {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                         QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
-                         QStringLiteral("-v"), QStringLiteral("-t"),
-                         QStringLiteral("somatrix/5B/Bank4/+")});
+        m_process.start(
+            QStringLiteral("mosquitto_sub"),
+            {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+             QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
+             QStringLiteral("-v"), QStringLiteral("-t"), QStringLiteral("somatrix/5B/Bank4/+")});
     }
     ~CListener() {
         m_process.kill();
@@ -132,7 +132,8 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
     QTreeWidget* list = choice->SensorList();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->text(0) == QStringLiteral("SIM-CE") || item->text(0) == QStringLiteral("SIM-CA")) {
+        if (item->text(0) == QStringLiteral("SIM-CE") ||
+            item->text(0) == QStringLiteral("SIM-CA")) {
             item->setCheckState(0, Qt::Checked);
         }
     }
@@ -165,17 +166,17 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
     QVERIFY2(std::abs(result.value("hr_mean", 0.0) - truth) <= 3, result.dump().c_str());
     QVERIFY2(result.value("ptt_mean_ms", 0.0) > 100 && result.value("ptt_mean_ms", 0.0) < 350,
              result.dump().c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(listener.Of(QStringLiteral("status")).back().value("state", "") ==
-                                 std::string("measuring"),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        listener.Of(QStringLiteral("status")).back().value("state", "") == std::string("measuring"),
+        5000);
 
     // Closing the session leaves the station to the main window, which is still there.
     window->close();  // deletes itself
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("offline"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(listener.Of(QStringLiteral("status")).back().value("state", "") ==
-                                 std::string("idle"),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        listener.Of(QStringLiteral("status")).back().value("state", "") == std::string("idle"),
+        10000);
 }
 
 QTEST_MAIN(CSessionPublishingTest)

@@ -26,11 +26,12 @@ constexpr int kTickMs = 250;
 // panel's values.
 class CMonitorSource : public CStationSource {
 public:
-    CMonitorSource(CDlgOper& panel, CWaveRecorder& recorder) : m_panel(panel), m_recorder(recorder) {}
+    CMonitorSource(CDlgOper& panel, CWaveRecorder& recorder)
+        : m_panel(panel), m_recorder(recorder) {}
     EStationState State() const override {
-        return m_recorder.IsRecording()                         ? EStationState::kRecording
+        return m_recorder.IsRecording()                      ? EStationState::kRecording
                : m_panel.Core().GetFlags().m_bMeasuring != 0 ? EStationState::kMeasuring
-                                                               : EStationState::kIdle;
+                                                             : EStationState::kIdle;
     }
     std::vector<std::string> Sensors() const override {
         const COperCore& core = m_panel.Core();
