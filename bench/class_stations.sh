@@ -50,7 +50,7 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 
-listen_seconds=$((seconds + 40))
+listen_seconds=$((seconds + 20))
 "$listen" --listen "$url" 7A "$listen_seconds" >"$tmp/teacher" &
 teacher_pid=$!
 (
