@@ -5,8 +5,8 @@
 // network thread) and for `somatrix-cli class` listening beside it.
 //
 // The stations are publishers in this process, each with its own link and network thread, fed
-// readings directly: 40 recorders with 40 simulated sensors in real time would measure the two
-// shared cores' scheduling rather than the class data.
+// readings directly, so that the figures are the class data's alone; bench/class_stations.sh
+// runs the same class as real recorders on simulated sensors, with this program's teacher.
 //
 // Usage: class_bench [seconds (default 20)] [stations (default 40)]
 //        class_bench --listen URL CLASS SECONDS
