@@ -102,7 +102,8 @@ missing=$(grep -c missing "$tmp/latency" || true)
 grep -v missing "$tmp/latency" | sort -n >"$tmp/latency.sorted" || true
 n=$(wc -l <"$tmp/latency.sorted")
 pick() { [[ $n -gt 0 ]] && sed -n "$(awk -v n="$n" -v p="$1" 'BEGIN { i = int(p * n) + 1; print (i > n ? n : i) }')p" "$tmp/latency.sorted" || echo nan; }
-dropped=$(cat "$tmp"/record*.out | awk '$1 == "stat" && ($2 == "dropped_bytes" || $2 == "gaps") { sum += $3 } END { print sum + 0 }')
+dropped=$(cat "$tmp"/record*.out | awk '$1 == "stat" && $2 == "dropped_bytes" { sum += $3 } END { print sum + 0 }')
+gaps=$(cat "$tmp"/record*.out | awk '$1 == "stat" && $2 == "gaps" { sum += $3; if ($3 > 0) n++ } END { printf "%d (in %d recordings)", sum, n }')
 stations_seen=$(grep -c '^station ' "$tmp/class.out" || true)
 results_seen=$(grep -c '^result ' "$tmp/class.out" || true)
 
@@ -112,6 +113,6 @@ echo "results: $n reached the teacher's model, $missing missing; somatrix-cli cl
 echo "publication to the teacher's model: median $(pick 0.5) ms, p95 $(pick 0.95) ms, max $(pick 1) ms"
 awk -v c="$teacher_cpu" -v s="$listen_seconds" 'BEGIN { printf "teacher model (own process): %.3f s CPU over %d s (%.2f %% of a core)\n", c, s, 100 * c / s }'
 awk -v c="$class_cpu" -v s="$listen_seconds" 'BEGIN { printf "somatrix-cli class:          %.3f s CPU over %d s (%.2f %% of a core)\n", c, s, 100 * c / s }'
-awk -v c="$record_cpu" -v n="$stations" -v s="$seconds" -v d="$dropped" 'BEGIN { printf "recorders: %.3f s CPU in all, %.2f %% of a core each; dropped bytes and gaps in all: %d\n", c, 100 * c / n / s, d }'
+awk -v c="$record_cpu" -v n="$stations" -v s="$seconds" -v d="$dropped" -v g="$gaps" 'BEGIN { printf "recorders: %.3f s CPU in all, %.2f %% of a core each; dropped bytes %d, gaps %s\n", c, 100 * c / n / s, d, g }'
 awk -v c="$sim_cpu" -v n="$stations" -v s="$seconds" 'BEGIN { printf "simulators: %.3f s CPU in all (%.2f %% of a core each over the recording)\n", c, 100 * c / n / s }'
 [[ $missing -eq 0 && $failed -eq 0 ]] || exit 1
