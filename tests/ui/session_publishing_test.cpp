@@ -6,7 +6,6 @@
 // class's independent listener.
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "protocol/frame.h"
 #include "sim_bus.h"
 #include "sim_options.h"
+#include "support/class_listener.h"
 #include "ui/classroom/class_settings_store.h"
 #include "ui/classroom/station_publishing.h"
 #include "ui/monitor/device_access.h"
@@ -33,67 +33,20 @@ using somatrix::testing::CTestBroker;
 
 namespace {
 
-// Every message under somatrix/5B/Bank4/, in order: (kind, payload).
-class CListener {
-public:
-    explicit CListener(const CTestBroker& broker) {
-        m_process.start(
-            QStringLiteral("mosquitto_sub"),
-            {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-             QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
-             QStringLiteral("-v"), QStringLiteral("-t"), QStringLiteral("somatrix/5B/Bank4/+")});
-    }
-    ~CListener() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    std::vector<nlohmann::json> Of(const QString& kind) {
-        m_buffer += m_process.readAllStandardOutput();
-        qsizetype end = 0;
-        while ((end = m_buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            const qsizetype space = line.indexOf(' ');
-            m_heard.emplace_back(
-                QString::fromUtf8(line.left(space)).section(QLatin1Char('/'), -1),
-                nlohmann::json::parse(line.mid(space + 1).toStdString(), nullptr, false));
+// The last live message holding every one of `keys`, or null.
+nlohmann::json LiveWith(test::CClassListener& listener, const std::vector<const char*>& keys) {
+    const std::vector<nlohmann::json> lives = listener.Of(QStringLiteral("live"));
+    for (auto it = lives.rbegin(); it != lives.rend(); ++it) {
+        bool all = true;
+        for (const char* key : keys) {
+            all = all && it->contains(key);
         }
-        std::vector<nlohmann::json> out;
-        for (const auto& [k, payload] : m_heard) {
-            if (k == kind) {
-                out.push_back(payload);
-            }
+        if (all) {
+            return *it;
         }
-        return out;
     }
-    bool HasState(const char* state) {
-        for (const nlohmann::json& status : Of(QStringLiteral("status"))) {
-            if (status.value("state", "") == state) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // The last live message holding every one of `keys`, or null.
-    nlohmann::json LiveWith(const std::vector<const char*>& keys) {
-        const std::vector<nlohmann::json> lives = Of(QStringLiteral("live"));
-        for (auto it = lives.rbegin(); it != lives.rend(); ++it) {
-            bool all = true;
-            for (const char* key : keys) {
-                all = all && it->contains(key);
-            }
-            if (all) {
-                return *it;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_buffer;
-    std::vector<std::pair<QString, nlohmann::json>> m_heard;
-};
+    return nullptr;
+}
 
 }  // namespace
 
@@ -112,7 +65,7 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
     setup.m_strClass = QStringLiteral("5B");
     setup.m_strStation = QStringLiteral("Bank4");
     StoreStationSetup(setup);
-    CListener listener(broker);
+    test::CClassListener listener(broker.Port(), QStringLiteral("somatrix/5B/Bank4/+"));
 
     constexpr uint64_t kSeed = 5;
     const double truth = CPhysiology(kSeed).Traits().m_fHeartRate;
@@ -146,8 +99,8 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
     QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("measuring"), 10000);
     const nlohmann::json status = listener.Of(QStringLiteral("status")).back();
     QVERIFY2(status["sensors"] == nlohmann::json::array({"CE", "CA"}), status.dump().c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(!listener.LiveWith({"hr", "pr", "ptt_ms"}).is_null(), 20000);
-    const nlohmann::json live = listener.LiveWith({"hr", "pr", "ptt_ms"});
+    QTRY_VERIFY_WITH_TIMEOUT(!LiveWith(listener, {"hr", "pr", "ptt_ms"}).is_null(), 20000);
+    const nlohmann::json live = LiveWith(listener, {"hr", "pr", "ptt_ms"});
     QVERIFY2(std::abs(live["hr"].get<double>() - truth) <= 5, live.dump().c_str());
     QVERIFY2(std::abs(live["pr"].get<double>() - truth) <= 5, live.dump().c_str());
     QVERIFY2(live["ptt_ms"].get<double>() > 100 && live["ptt_ms"].get<double>() < 350,
@@ -166,17 +119,13 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
     QVERIFY2(std::abs(result.value("hr_mean", 0.0) - truth) <= 3, result.dump().c_str());
     QVERIFY2(result.value("ptt_mean_ms", 0.0) > 100 && result.value("ptt_mean_ms", 0.0) < 350,
              result.dump().c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        listener.Of(QStringLiteral("status")).back().value("state", "") == std::string("measuring"),
-        5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.LastState(), std::string("measuring"), 5000);
 
     // Closing the session leaves the station to the main window, which is still there.
     window->close();  // deletes itself
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("offline"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        listener.Of(QStringLiteral("status")).back().value("state", "") == std::string("idle"),
-        10000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.LastState(), std::string("idle"), 10000);
 }
 
 QTEST_MAIN(CSessionPublishingTest)
