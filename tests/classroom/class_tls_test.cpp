@@ -90,6 +90,12 @@ TEST(ClassTls, AStationWithTheClassCaPublishesAndAnotherCaIsRefusedInPlainWords)
     std::string error;
     ASSERT_TRUE(teacher->Connect(Settings(broker, pki.Path("ca.pem")), std::nullopt, error))
         << error;
+    // The result is not retained: the teacher must be listening before the station sends it.
+    const auto connecting = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!teacher->IsConnected() && std::chrono::steady_clock::now() < connecting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(teacher->IsConnected());
 
     const fs::path outbox =
         fs::temp_directory_path() / ("somatrix_tls_outbox_" + std::to_string(::getpid()));
