@@ -1,9 +1,10 @@
 // "多通道测量…" publishes its station to a real mosquitto: the status names every sensor and
 // follows the session (measuring, recording), the live message carries the ECG's heart rate,
 // the pulse rate and the pulse transit time, the recording's result arrives with the simulated
-// subject's heart rate and a mean transit time, and closing the session leaves the station to
-// the main window (its status idle again, not "offline"). A mosquitto_sub beside it is the
-// class's independent listener.
+// subject's heart rate and a mean transit time, a recording under way when the window closes
+// still sends its result, and closing the session leaves the station to the main window (its
+// status idle again, not "offline"). A mosquitto_sub beside it is the class's independent
+// listener.
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
@@ -121,9 +122,18 @@ void CSessionPublishingTest::SessionPublishesStatusLiveAndResult() {
              result.dump().c_str());
     QTRY_COMPARE_WITH_TIMEOUT(listener.LastState(), std::string("measuring"), 5000);
 
-    // Closing the session leaves the station to the main window, which is still there.
+    // Closed while it records, the window still sends that recording's result; the station is
+    // then the main window's again, which is still there.
+    window->RecordButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(listener.LastState(), std::string("recording"), 5000);
+    QTest::qWait(4000);
+    const QString second = window->LastRecording();
+    QVERIFY(second != path);
     window->close();  // deletes itself
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.Of(QStringLiteral("result")).size(), size_t{2}, 10000);
+    QCOMPARE(QString::fromStdString(listener.Of(QStringLiteral("result"))[1].value("file", "")),
+             QFileInfo(second).fileName());
     QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("offline"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(listener.LastState(), std::string("idle"), 10000);
 }
