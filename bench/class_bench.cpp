@@ -5,10 +5,14 @@
 // network thread) and for `somatrix-cli class` listening beside it.
 //
 // The stations are publishers in this process, each with its own link and network thread, fed
-// readings directly: 40 recorders with 40 simulated sensors in real time would measure the two
-// shared cores' scheduling rather than the class data.
+// readings directly, so that the figures are the class data's alone; bench/class_stations.sh
+// runs the same class as real recorders on simulated sensors, with this program's teacher.
 //
 // Usage: class_bench [seconds (default 20)] [stations (default 40)]
+//        class_bench --listen URL CLASS SECONDS
+// The second form is only the teacher's model, for stations that run elsewhere (the real
+// recorders of bench/class_stations.sh): it prints "arrived STATION FILE UNIX_SECONDS" for every
+// result the model takes, then "rejected N" and "teacher_cpu SECONDS" (this process, user+sys).
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -20,7 +24,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "classroom/class_model.h"
 #include "classroom/class_topics.h"
@@ -52,9 +58,59 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+double UnixNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int Listen(const std::string& url, const std::string& classCode, double seconds) {
+    std::mutex mutex;
+    CClassModel model(classCode);
+    std::vector<std::string> lines;
+    auto teacher = MakeMosquittoLink();
+    teacher->SetMessageHandler([&](const std::string& topic, const std::string& payload) {
+        const double now = UnixNow();
+        std::lock_guard lock(mutex);
+        const size_t before = model.Results().size();
+        model.OnMessage(topic, payload, Seconds(Clock::now()));
+        if (model.Results().size() > before) {
+            const CRecordingResult& r = model.Results().back().m_result;
+            char line[512];
+            std::snprintf(line, sizeof line, "arrived %s %s %.6f", r.m_strStation.c_str(),
+                          r.m_strFile.c_str(), now);
+            lines.emplace_back(line);
+        }
+    });
+    teacher->Subscribe(ClassSubscription(classCode), 1);
+    CClassSettings settings;
+    settings.m_strBroker = url;
+    settings.m_strClass = classCode;
+    std::string error;
+    if (!teacher->Connect(settings, std::nullopt, error)) {
+        std::fprintf(stderr, "class_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    teacher->Disconnect();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::lock_guard lock(mutex);
+    for (const std::string& line : lines) {
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("rejected %llu\n", static_cast<unsigned long long>(model.RejectedCount()));
+    std::printf("teacher_cpu %.3f\n",
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--listen") {
+        return Listen(argv[2], argv[3], std::atof(argv[4]));
+    }
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
     const int stations = argc > 2 ? std::atoi(argv[2]) : 40;
     testing::CTestBroker broker;

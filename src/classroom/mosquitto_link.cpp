@@ -132,6 +132,7 @@ public:
         mosquitto_disconnect_callback_set(m_pClient, &CMosquittoLink::OnDisconnect);
         mosquitto_publish_callback_set(m_pClient, &CMosquittoLink::OnPublish);
         mosquitto_message_callback_set(m_pClient, &CMosquittoLink::OnMessageArrived);
+        mosquitto_log_callback_set(m_pClient, &CMosquittoLink::OnLog);
         mosquitto_reconnect_delay_set(m_pClient, 1, 10, true);
         // The first attempt looks the host up, which may take seconds: never on the caller's
         // thread (the window's). A refused first attempt is not the end: the network thread
@@ -216,8 +217,22 @@ private:
         for (const auto& [pattern, qos] : subscriptions) {
             mosquitto_subscribe(client, nullptr, pattern.c_str(), qos);
         }
+        link->m_bRefused = false;
         link->m_bConnected = true;
         link->Report(true, {});
+    }
+
+    // A TLS handshake that fails on the network thread (a certificate the CA file does not
+    // vouch for, a server that does not speak TLS) reaches neither the connect nor the
+    // disconnect handler: the library only logs OpenSSL's error and tries again later.
+    static void OnLog(struct mosquitto*, void* self, int level, const char* text) {
+        auto* link = static_cast<CMosquittoLink*>(self);
+        if ((level & MOSQ_LOG_ERR) != 0 && text != nullptr &&
+            std::strncmp(text, "OpenSSL Error", 13) == 0 && !link->m_bConnected &&
+            !link->m_bStopping) {
+            link->m_bRefused = true;  // a disconnection that may follow says nothing more
+            link->Report(false, class_text::kTlsFailed);
+        }
     }
 
     static void OnDisconnect(struct mosquitto*, void* self, int rc) {

@@ -165,6 +165,16 @@ void CRecordPublisher::PublishResult(const std::string& edfPath) {
     if (!m_publisher->QueueResult(result, error)) {
         std::fprintf(stderr, "somatrix-cli record: the result cannot wait on disk: %s\n",
                      error.c_str());
+        return;
+    }
+    m_dResultQueuedAt =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void CRecordPublisher::PrintStats() const {
+    if (m_dResultQueuedAt > 0) {
+        std::printf("stat class_result_queued %.6f\n", m_dResultQueuedAt);
+        std::fflush(stdout);
     }
 }
 

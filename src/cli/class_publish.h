@@ -48,6 +48,10 @@ public:
     // Gives the broker a few seconds for the results, says on stderr what still waits, and
     // disconnects.
     void Finish();
+    // With --stats: "stat class_result_queued SECONDS", the wall-clock time (Unix seconds) at
+    // which the result went into the outbox and out, so that a benchmark can time its way to
+    // the teacher.
+    void PrintStats() const;
 
 private:
     double Now() const;
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<CMqttLink> m_link;
     std::unique_ptr<CStationPublisher> m_publisher;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    double m_dResultQueuedAt = 0;  // Unix seconds; 0: none
 };
 
 }  // namespace somatrix::cli

@@ -366,6 +366,7 @@ int RunRecord(const std::vector<std::string>& args) {
     publisher.Finish();
     if (o.m_bStats) {
         PrintStats(core.GetIntegrity());
+        publisher.PrintStats();
     }
 
     if (watch.m_bLost) {

@@ -2,6 +2,7 @@
 // A real Mosquitto broker for one test: on a free localhost port, with a configuration, password
 // file and persistence folder of its own in a temporary folder, never the system's service.
 // Stop and Start again keep the port and the persisted state, as a restarted broker does.
+// With a server certificate and key the listener speaks TLS only (mqtts://).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -14,23 +15,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace somatrix::testing {
 
+struct CBrokerTls {
+    std::string m_strCertFile;  // PEM, signed by the CA the stations are given
+    std::string m_strKeyFile;
+};
+
 class CTestBroker {
 public:
     // `users`: "name:password" lines; none lets anyone in.
-    explicit CTestBroker(const std::vector<std::string>& users = {}) {
+    explicit CTestBroker(const std::vector<std::string>& users = {},
+                         const std::optional<CBrokerTls>& tls = std::nullopt)
+        : m_bTls(tls.has_value()) {
         char pattern[] = "/tmp/somatrix-broker-XXXXXX";
         m_folder = ::mkdtemp(pattern);
         m_nPort = FreePort();
         std::ofstream conf(m_folder / "mosquitto.conf");
-        conf << "listener " << m_nPort << " 127.0.0.1\n"
-             << "persistence true\npersistence_location " << m_folder.string() << "/\n"
+        conf << "listener " << m_nPort << " 127.0.0.1\n";
+        if (tls) {
+            conf << "certfile " << tls->m_strCertFile << "\nkeyfile " << tls->m_strKeyFile << "\n";
+        }
+        conf << "persistence true\npersistence_location " << m_folder.string() << "/\n"
              << "log_dest file " << (m_folder / "broker.log").string() << "\n";
         if (::getuid() == 0) {
             conf << "user root\n";  // started as root it would drop to "mosquitto": no access here
@@ -61,7 +74,9 @@ public:
 
     bool Usable() const { return m_bUsable; }
     int Port() const { return m_nPort; }
-    std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(m_nPort); }
+    std::string Url() const {
+        return (m_bTls ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(m_nPort);
+    }
 
     // Starts the broker and waits until it takes connections.
     bool Start() {
@@ -129,6 +144,7 @@ private:
     int m_nPort = 0;
     pid_t m_pid = -1;
     bool m_bUsable = true;
+    bool m_bTls = false;
 };
 
 }  // namespace somatrix::testing

@@ -17,6 +17,7 @@
 #include "sim_clock.h"
 
 #include "classroom/test_broker.h"
+#include "support/class_listener.h"
 #include "ui/classroom/class_settings_store.h"
 #include "ui/classroom/station_publishing.h"
 #include "ui/monitor/device_access.h"
@@ -42,69 +43,6 @@ private:
     CVirtualClock& m_clock;
 };
 
-// What the listener heard: (topic, payload) in order.
-struct CHeard {
-    QString m_strTopic;
-    nlohmann::json m_payload;
-};
-
-class CListener {
-public:
-    explicit CListener(const CTestBroker& broker) {
-        m_process.start(
-            QStringLiteral("mosquitto_sub"),
-            {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-             QString::number(broker.Port()), QStringLiteral("-q"), QStringLiteral("1"),
-             QStringLiteral("-v"), QStringLiteral("-t"), QStringLiteral("somatrix/9A/#")});
-    }
-    ~CListener() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    // Everything heard so far (topics hold no spaces here, so "-v" lines split at the first).
-    const std::vector<CHeard>& Heard() {
-        m_buffer += m_process.readAllStandardOutput();
-        qsizetype end = 0;
-        while ((end = m_buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            const qsizetype space = line.indexOf(' ');
-            m_heard.push_back(
-                {QString::fromUtf8(line.left(space)),
-                 nlohmann::json::parse(line.mid(space + 1).toStdString(), nullptr, false)});
-        }
-        return m_heard;
-    }
-    std::vector<std::string> States() {
-        std::vector<std::string> states;
-        for (const CHeard& heard : Heard()) {
-            if (heard.m_strTopic == QStringLiteral("somatrix/9A/Platz3/status") &&
-                heard.m_payload.contains("state")) {
-                states.push_back(heard.m_payload["state"].get<std::string>());
-            }
-        }
-        return states;
-    }
-    const CHeard* Last(const QString& kind) {
-        const std::vector<CHeard>& heard = Heard();
-        for (auto it = heard.rbegin(); it != heard.rend(); ++it) {
-            if (it->m_strTopic == QStringLiteral("somatrix/9A/Platz3/") + kind) {
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_buffer;
-    std::vector<CHeard> m_heard;
-};
-
-bool Has(const std::vector<std::string>& states, const char* state) {
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
-
 }  // namespace
 
 class CClassPublishingTest : public QObject {
@@ -121,7 +59,7 @@ void CClassPublishingTest::WindowPublishesItsStation() {
     setup.m_strClass = QStringLiteral("9A");
     setup.m_strStation = QStringLiteral("Platz3");
     StoreStationSetup(setup);
-    CListener listener(broker);
+    test::CClassListener listener(broker.Port(), QStringLiteral("somatrix/9A/Platz3/+"));
 
     constexpr uint64_t kSeed = 7;
     const double truth = CPhysiology(kSeed).Traits().m_fHeartRate;
@@ -137,7 +75,7 @@ void CClassPublishingTest::WindowPublishesItsStation() {
     CSimClockAdapter recordingClock(clock);
     frame->WaveRecorder()->SetClock(&recordingClock);
     QVERIFY(frame->Publishing()->IsPublishing());
-    QTRY_VERIFY_WITH_TIMEOUT(Has(listener.States(), "idle"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("idle"), 10000);
 
     // Measuring on the simulator's clock at the pace of the real one, so that the live values
     // go out once a second as they would.
@@ -156,17 +94,15 @@ void CClassPublishingTest::WindowPublishesItsStation() {
     QTRY_VERIFY_WITH_TIMEOUT(!panel->IsScanning(), 10000);
     qobject_cast<QPushButton*>(panel->Control(CDlgOper::kIdStart))->click();
     run(6000, true);
-    QTRY_VERIFY_WITH_TIMEOUT(Has(listener.States(), "measuring"), 5000);
-    const CHeard* live = listener.Last(QStringLiteral("live"));
-    QVERIFY(live != nullptr);
-    QCOMPARE(live->m_payload["sensor"].get<std::string>(), std::string("CE"));
-    QVERIFY2(live->m_payload.contains("hr"), live->m_payload.dump().c_str());
-    QVERIFY(std::abs(live->m_payload["hr"].get<double>() - truth) <= 5);
-    QVERIFY(!live->m_payload.contains("spo2"));
-    int lives = 0;
-    for (const CHeard& heard : listener.Heard()) {
-        lives += heard.m_strTopic.endsWith(QStringLiteral("/live"));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(listener.HasState("measuring"), 5000);
+    const std::vector<nlohmann::json> heardLive = listener.Of(QStringLiteral("live"));
+    QVERIFY(!heardLive.empty());
+    const nlohmann::json& live = heardLive.back();
+    QCOMPARE(live["sensor"].get<std::string>(), std::string("CE"));
+    QVERIFY2(live.contains("hr"), live.dump().c_str());
+    QVERIFY(std::abs(live["hr"].get<double>() - truth) <= 5);
+    QVERIFY(!live.contains("spo2"));
+    const int lives = static_cast<int>(heardLive.size());
     QVERIFY2(lives >= 2 && lives <= 7, qPrintable(QString::number(lives)));  // once a second
 
     QVERIFY(frame->ExecuteCommand(ids::kRecordWave));
@@ -174,9 +110,9 @@ void CClassPublishingTest::WindowPublishesItsStation() {
     run(30000, false);
     QVERIFY(frame->ExecuteCommand(ids::kStopWave));
     QTRY_COMPARE_WITH_TIMEOUT(frame->Publishing()->QueuedResults(), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(listener.Last(QStringLiteral("result")) != nullptr, 10000);
-    QVERIFY(Has(listener.States(), "recording"));
-    const nlohmann::json& result = listener.Last(QStringLiteral("result"))->m_payload;
+    QTRY_VERIFY_WITH_TIMEOUT(!listener.Of(QStringLiteral("result")).empty(), 10000);
+    QVERIFY(listener.HasState("recording"));
+    const nlohmann::json result = listener.Of(QStringLiteral("result")).back();
     const QStringList files = QDir(data.path()).entryList({QStringLiteral("ECG_*.edf")});
     QCOMPARE(files.size(), 1);
     QCOMPARE(result["station"].get<std::string>(), std::string("Platz3"));
@@ -188,7 +124,7 @@ void CClassPublishingTest::WindowPublishesItsStation() {
 
     // Closing the window leaves the class told the station is gone.
     frame.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(listener.States().back() == "offline", 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.LastState(), std::string("offline"), 10000);
 }
 
 QTEST_MAIN(CClassPublishingTest)

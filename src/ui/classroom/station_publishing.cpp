@@ -1,5 +1,6 @@
 #include "ui/classroom/station_publishing.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "classroom/mqtt_link.h"
@@ -21,22 +22,56 @@ namespace {
 constexpr double kStopSeconds = 1.0;
 constexpr int kTickMs = 250;
 
+// The monitor: the operation panel's measurement, the waveform recording, the information
+// panel's values.
+class CMonitorSource : public CStationSource {
+public:
+    CMonitorSource(CDlgOper& panel, CWaveRecorder& recorder)
+        : m_panel(panel), m_recorder(recorder) {}
+    EStationState State() const override {
+        return m_recorder.IsRecording()                      ? EStationState::kRecording
+               : m_panel.Core().GetFlags().m_bMeasuring != 0 ? EStationState::kMeasuring
+                                                             : EStationState::kIdle;
+    }
+    std::vector<std::string> Sensors() const override {
+        const COperCore& core = m_panel.Core();
+        if (core.GetSelectedDevice() < 0) {
+            return {};
+        }
+        return {SensorCode(core.GetCatalogue().At(core.GetSelectedDevice()).m_nType)};
+    }
+    CLiveReading Live(const std::string& time) const override {
+        return LiveReadingFromPanel(m_panel.InfoPanel().Panel(), time);
+    }
+
+private:
+    CDlgOper& m_panel;
+    CWaveRecorder& m_recorder;
+};
+
 }  // namespace
 
 CStationPublishing::CStationPublishing(CDlgOper& panel, CWaveRecorder& recorder, QObject* parent)
-    : QObject(parent), m_panel(panel), m_recorder(recorder) {
+    : CStationPublishing(*new CMonitorSource(panel, recorder), parent) {
+    m_pOwnSource.reset(&m_source);
+    connect(&panel, &CDlgOper::MeasuringChanged, this, &CStationPublishing::UpdateState);
+    connect(&recorder, &CWaveRecorder::StateChanged, this, &CStationPublishing::UpdateState);
+    connect(&recorder, &CWaveRecorder::Stopped, this, &CStationPublishing::OnRecordingStopped);
+}
+
+CStationPublishing::CStationPublishing(CStationSource& source, QObject* parent)
+    : QObject(parent), m_source(source) {
     m_pool.setMaxThreadCount(1);  // one recording after the other, in the order they ended
     m_clock.start();
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &CStationPublishing::OnTick);
-    connect(&m_panel, &CDlgOper::MeasuringChanged, this, &CStationPublishing::UpdateState);
-    connect(&m_recorder, &CWaveRecorder::StateChanged, this, &CStationPublishing::UpdateState);
-    connect(&m_recorder, &CWaveRecorder::Stopped, this, &CStationPublishing::OnRecordingStopped);
 }
 
 CStationPublishing::~CStationPublishing() {
-    // A recording that just ended is still summed up and kept in the outbox.
+    // A recording that just ended is still summed up and kept in the outbox: its result comes
+    // back as a queued call, delivered here before this object goes.
     m_pool.waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     Stop();
 }
 
@@ -77,16 +112,9 @@ void CStationPublishing::Configure(const CStationSetup& setup) {
 }
 
 void CStationPublishing::UpdateState() {
-    const COperCore& core = m_panel.Core();
-    const bool measuring = core.GetFlags().m_bMeasuring != 0;
     const EStationState before = m_state;
-    m_state = m_recorder.IsRecording() ? EStationState::kRecording
-              : measuring              ? EStationState::kMeasuring
-                                       : EStationState::kIdle;
-    m_sensors.clear();
-    if (core.GetSelectedDevice() >= 0) {
-        m_sensors.push_back(SensorCode(core.GetCatalogue().At(core.GetSelectedDevice()).m_nType));
-    }
+    m_state = m_source.State();
+    m_sensors = m_source.Sensors();
     if (m_state == EStationState::kRecording && before != EStationState::kRecording) {
         m_recorded = m_sensors;
     }
@@ -99,8 +127,9 @@ void CStationPublishing::OnTick() {
     if (!m_pPublisher) {
         return;
     }
+    UpdateState();
     if (m_state != EStationState::kIdle) {
-        const CLiveReading live = LiveReadingFromPanel(m_panel.InfoPanel().Panel(), UtcTimeNow());
+        const CLiveReading live = m_source.Live(UtcTimeNow());
         m_pPublisher->OnLive(live, static_cast<double>(m_clock.elapsed()) / 1000.0);
     }
     // A connection lost or refused is said once, when it changes.

@@ -21,6 +21,9 @@
 #include "discovery/port_scanner.h"
 #include "platform/program_folder.h"
 #include "recording/recording_signals.h"
+#include "ui/classroom/class_settings_store.h"
+#include "ui/classroom/session_station_source.h"
+#include "ui/classroom/station_publishing.h"
 #include "ui/monitor/device_access.h"
 #include "ui/session/channel_plot.h"
 #include "ui/session/session_texts.h"
@@ -97,6 +100,13 @@ CSessionWindow::CSessionWindow(CDeviceAccess& devices, const std::vector<CSessio
     connect(m_pRecord, &QPushButton::clicked, this, [this] { ToggleRecording(); });
     connect(m_pMarker, &QPushButton::clicked, this, [this] { AddMarker(); });
 
+    // The class hears what the session does while the station is set up.
+    m_pStationSource = std::make_unique<CSessionStationSource>(*m_pSession);
+    m_pPublishing = new CStationPublishing(*m_pStationSource, this);
+    connect(this, &CSessionWindow::RecordingStopped, m_pPublishing,
+            &CStationPublishing::OnRecordingStopped);
+    m_pPublishing->Configure(LoadStationSetup());
+
     m_tick.setInterval(100);
     connect(&m_tick, &QTimer::timeout, this, [this] { OnTick(); });
     m_tick.start();
@@ -116,6 +126,8 @@ CSessionWindow::~CSessionWindow() {
     if (m_pSession->IsRecording()) {
         ToggleRecording();
     }
+    delete m_pPublishing;  // keeps the result of that recording, says "offline"
+    m_pPublishing = nullptr;
     m_pSession->Shutdown();
     m_pSession.reset();
 }

@@ -25,6 +25,8 @@ namespace somatrix {
 
 class CChannelPlot;
 class CDeviceAccess;
+class CSessionStationSource;
+class CStationPublishing;
 
 class CSessionWindow : public QMainWindow, private CSessionObserver {
     Q_OBJECT
@@ -52,6 +54,8 @@ public:
     QString LastRecording() const { return m_strLastRecording; }
     // The status bar's text: what is recorded where, or the file just saved.
     QLabel* RecordingLabel() const { return m_pRecordingLabel; }
+    // What the class is told while the station is set up ("班级数据…").
+    CStationPublishing* Publishing() const { return m_pPublishing; }
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +104,8 @@ private:
     std::thread m_search;
     std::atomic<bool> m_bSearching{false};
     std::atomic<bool> m_bCancel{false};
+    std::unique_ptr<CSessionStationSource> m_pStationSource;
+    CStationPublishing* m_pPublishing = nullptr;
 };
 
 }  // namespace somatrix

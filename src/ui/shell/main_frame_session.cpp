@@ -2,6 +2,7 @@
 // in a window of their own beside the one-sensor panel, which keeps working as before.
 #include <QMenu>
 
+#include "ui/classroom/station_publishing.h"
 #include "ui/session/dlg_session_choice.h"
 #include "ui/session/session_texts.h"
 #include "ui/session/session_window.h"
@@ -23,6 +24,12 @@ void CMainFrame::OpenSessionChoice() {
     connect(choice, &QDialog::accepted, this, [this, choice] {
         auto* window = new CSessionWindow(*m_pDevices, choice->Chosen(), this);
         window->setWindowFlag(Qt::Window);
+        // The session said "offline" for the station as it closed; the station is still here.
+        connect(window, &QObject::destroyed, this, [this] {
+            if (m_pPublishing != nullptr && m_pPublishing->IsPublishing()) {
+                m_pPublishing->Configure(m_pPublishing->Setup());
+            }
+        });
         window->show();
         window->StartSession();
     });
