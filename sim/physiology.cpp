@@ -44,6 +44,7 @@ CPhysiology::CPhysiology(uint64_t seed) : m_nSeed(seed) {
 
 void CPhysiology::SetConditions(const CSimConditions& conditions) {
     m_conditions = conditions;
+    ++m_nConditionsVersion;
     m_fTime = 0;
     m_fBeatStart = 0;
     m_nBeat = 0;
@@ -54,6 +55,7 @@ void CPhysiology::SetConditions(const CSimConditions& conditions) {
 void CPhysiology::StepHeartRate(double atSec, double bpm) {
     m_conditions.m_fStepAtSec = bpm > 0 ? atSec : -1;
     m_conditions.m_fStepBpm = bpm > 0 ? bpm : 0;
+    ++m_nConditionsVersion;
 }
 
 double CPhysiology::RateAt(double t) const {
