@@ -30,7 +30,10 @@ CHeartSoundSynth::CHeartSoundSynth(uint64_t sampleNs) : m_nSampleNs(sampleNs) {
 
 double CHeartSoundSynth::At(CPhysiology& subject, uint64_t tNs) {
     subject.SetTime(static_cast<double>(tNs) / 1e9);
+    // The subject's own time, which SetTime keeps from going back, decides whether a sample
+    // follows the previous one.
     const double t = subject.Time();
+    tNs = static_cast<uint64_t>(t * 1e9 + 0.5);
     const auto beat = static_cast<int64_t>(subject.BeatIndex());
     const double start = subject.BeatStart();
     const double prevStart = start - subject.PreviousRr();

@@ -1,6 +1,6 @@
 // The heart sound made sample after sample by recurrence is the subject's heart sound, to
-// rounding: through beats, premature beats, an exercise step, skipped samples and a rate step
-// that reaches back into the beats still sounding.
+// rounding: through beats, premature beats, an exercise step, skipped samples, times asked for
+// out of order and a rate step that reaches back into the beats still sounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +34,11 @@ TEST(HeartSoundSynthTest, FollowsTheSubjectsHeartSoundToRounding) {
             fast.StepHeartRate(at, 100);
             reference.StepHeartRate(at, 100);
         }
-        reference.SetTime(static_cast<double>(t) / 1e9);
+        // A time before the last one stays at the last, for both.
+        const uint64_t asked = k % 1231 == 0 ? t - 3 * kSampleNs : t;
+        reference.SetTime(static_cast<double>(asked) / 1e9);
         const double expected = reference.HeartSound();
-        worst = std::max(worst, std::abs(synth.At(fast, t) - expected));
+        worst = std::max(worst, std::abs(synth.At(fast, asked) - expected));
         loudest = std::max(loudest, std::abs(expected));
         ASSERT_EQ(fast.BeatIndex(), reference.BeatIndex()) << k;
     }
