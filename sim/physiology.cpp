@@ -13,7 +13,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 double Gauss(double x, double centre, double width) {
     const double d = (x - centre) / width;
-    return std::exp(-0.5 * d * d);
+    // Nine widths out the curve is below 3e-18 of its height, far under any sensor's count, so
+    // the waves of a beat cost nothing away from it.
+    return std::abs(d) > 9.0 ? 0.0 : std::exp(-0.5 * d * d);
 }
 
 // Noise keys are offset per signal so that the signals do not share their noise.
