@@ -16,8 +16,9 @@ class CHeartSoundSynth {
 public:
     explicit CHeartSoundSynth(uint64_t sampleNs);
 
-    // Moves `subject` to `tNs` (nanoseconds, never decreasing) and returns its heart sound there,
-    // as HeartSound would. Samples `sampleNs` apart follow each other by recurrence.
+    // Moves `subject` to `tNs` (nanoseconds; an earlier time leaves it where it is, as SetTime
+    // does) and returns its heart sound there, as HeartSound would. Samples `sampleNs` apart
+    // follow each other by recurrence.
     double At(CPhysiology& subject, uint64_t tNs);
 
 private:
