@@ -13,7 +13,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 double Gauss(double x, double centre, double width) {
     const double d = (x - centre) / width;
-    return std::exp(-0.5 * d * d);
+    // Nine widths out the curve is below 3e-18 of its height, far under any sensor's count, so
+    // the waves of a beat cost nothing away from it.
+    return std::abs(d) > 9.0 ? 0.0 : std::exp(-0.5 * d * d);
 }
 
 // Noise keys are offset per signal so that the signals do not share their noise.
@@ -44,6 +46,7 @@ CPhysiology::CPhysiology(uint64_t seed) : m_nSeed(seed) {
 
 void CPhysiology::SetConditions(const CSimConditions& conditions) {
     m_conditions = conditions;
+    ++m_nConditionsVersion;
     m_fTime = 0;
     m_fBeatStart = 0;
     m_nBeat = 0;
@@ -54,6 +57,7 @@ void CPhysiology::SetConditions(const CSimConditions& conditions) {
 void CPhysiology::StepHeartRate(double atSec, double bpm) {
     m_conditions.m_fStepAtSec = bpm > 0 ? atSec : -1;
     m_conditions.m_fStepBpm = bpm > 0 ? bpm : 0;
+    ++m_nConditionsVersion;
 }
 
 double CPhysiology::RateAt(double t) const {

@@ -52,6 +52,8 @@ public:
     // afresh), so a running measurement sees the rate step.
     void StepHeartRate(double atSec, double bpm);
     const CSimConditions& Conditions() const { return m_conditions; }
+    // Counts the changes of conditions and rate steps, for those who keep per-beat results.
+    uint64_t ConditionsVersion() const { return m_nConditionsVersion; }
 
     const CSubjectTraits& Traits() const { return m_traits; }
     uint64_t Seed() const { return m_nSeed; }
@@ -117,6 +119,7 @@ private:
     double m_fRr = 0.8;
     double m_fPrevRr = 0.8;
     uint64_t m_nBeat = 0;
+    uint64_t m_nConditionsVersion = 0;
 };
 
 }  // namespace somatrix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heart_sound_synth.h"
 #include "sensor_models.h"
 #include "sim_random.h"
 
@@ -90,14 +91,16 @@ protected:
             // The frame at t carries the samples of the 25 ms that end at t.
             const uint64_t back = static_cast<uint64_t>(kSamples - 1 - k) * kSampleNs;
             const uint64_t ts = tNs >= back ? tNs - back : 0;
-            m_phys.SetTime(Seconds(ts));
             const double noise = 1.5 * SimHashNoise(m_phys.Seed(), ts / kSampleNs);
-            const double v = 128 + 7.5 * m_nGain * m_phys.HeartSound() + noise;
+            const double v = 128 + 7.5 * m_nGain * m_synth.At(m_phys, ts) + noise;
             values[k] = std::clamp(static_cast<int>(std::lround(v)), 0, 255);
             payload[k] = static_cast<uint8_t>(values[k]);
         }
         EmitFrame(tNs, DataCommand(), payload, std::move(values), out);
     }
+
+private:
+    CHeartSoundSynth m_synth{kSampleNs};
 };
 
 // EMG: 1000 samples/s, 24 samples a frame (one frame every 24 ms), rectified, with bursts.
