@@ -37,6 +37,13 @@ void CIntegrityCounters::OnReconnected(int64_t nowNs) {
     // The same device keeps its period; only the timing of its arrivals starts again.
     m_nRunStartNs = nowNs;
     m_nRunFrames = 0;
+    m_nBusyNs = 0;
+}
+
+void CIntegrityCounters::OnReceiveHandled(int64_t startNs, int64_t endNs) {
+    if (m_bCounting && endNs > startNs) {
+        m_nBusyNs += endNs - startNs;
+    }
 }
 
 void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
@@ -56,7 +63,9 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
     const int64_t before = m_nPeriodNs;
     LearnPeriod(nowNs);
     if (m_nRunFrames > 1) {
-        const int64_t interval = nowNs > m_nLastNs ? nowNs - m_nLastNs : 0;
+        // Only the time the hub was listening can be a silence of the device.
+        const int64_t heard = nowNs - m_nLastNs - m_nBusyNs;
+        const int64_t interval = heard > 0 ? heard : 0;
         if (IsGap(interval)) {
             ++m_stats.m_nGaps;
         } else if (m_nIntervals < kHeldIntervals && interval >= kMinGapNs) {
@@ -68,6 +77,7 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
         JudgeHeldAgain();
     }
     m_nLastNs = nowNs;
+    m_nBusyNs = 0;
 }
 
 void CIntegrityCounters::LearnPeriod(int64_t nowNs) {

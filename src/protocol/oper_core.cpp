@@ -96,8 +96,8 @@ void COperCore::OnComm(const uint8_t* data, size_t n) {
     if (n == 0) {
         return;
     }
-    m_log.WriteRaw(data, n);
     m_nReceiveNs = m_clock();
+    m_log.WriteRaw(data, n);
     const uint64_t dropped = m_ring.Dropped();
     m_scanner.Receive(m_ring, data, n, *this);
     if (m_ring.Dropped() != dropped) {
@@ -105,8 +105,10 @@ void COperCore::OnComm(const uint8_t* data, size_t n) {
     }
     m_integrity.Update(m_scanner.Stats(), m_ring.Dropped());
     // One flush per receive event: nothing received is lost if the program dies afterwards,
-    // and an electromyography frame's 24 lines cost one system call, not 24.
+    // and an electromyography frame's 24 lines cost one system call, not 24. On a busy disk that
+    // call can take a tenth of a second; the counters do not take that wait for the device's.
     m_log.Flush();
+    m_integrity.OnReceiveHandled(m_nReceiveNs, m_clock());
 }
 
 void COperCore::OnFrame(const uint8_t* f, size_t n) {
