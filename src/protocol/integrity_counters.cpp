@@ -1,5 +1,7 @@
 #include "protocol/integrity_counters.h"
 
+#include <algorithm>
+
 namespace somatrix {
 
 namespace {
@@ -37,12 +39,18 @@ void CIntegrityCounters::OnReconnected(int64_t nowNs) {
     // The same device keeps its period; only the timing of its arrivals starts again.
     m_nRunStartNs = nowNs;
     m_nRunFrames = 0;
-    m_nBusyNs = 0;
+    m_nDeafNs = 0;
 }
 
-void CIntegrityCounters::OnReceiveHandled(int64_t startNs, int64_t endNs) {
-    if (m_bCounting && endNs > startNs) {
-        m_nBusyNs += endNs - startNs;
+void CIntegrityCounters::NotListening(int64_t fromNs, int64_t toNs) {
+    if (!m_bCounting) {
+        return;
+    }
+    // Only the part not yet counted, and nothing before the last data frame's arrival.
+    fromNs = std::max({fromNs, m_nDeafUntilNs, m_nLastNs});
+    if (toNs > fromNs) {
+        m_nDeafNs += toNs - fromNs;
+        m_nDeafUntilNs = toNs;
     }
 }
 
@@ -64,7 +72,7 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
     LearnPeriod(nowNs);
     if (m_nRunFrames > 1) {
         // Only the time the hub was listening can be a silence of the device.
-        const int64_t heard = nowNs - m_nLastNs - m_nBusyNs;
+        const int64_t heard = nowNs - m_nLastNs - std::min(m_nDeafNs, nowNs - m_nLastNs);
         const int64_t interval = heard > 0 ? heard : 0;
         if (IsGap(interval)) {
             ++m_stats.m_nGaps;
@@ -77,7 +85,7 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
         JudgeHeldAgain();
     }
     m_nLastNs = nowNs;
-    m_nBusyNs = 0;
+    m_nDeafNs = 0;
 }
 
 void CIntegrityCounters::LearnPeriod(int64_t nowNs) {

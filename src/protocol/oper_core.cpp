@@ -97,6 +97,9 @@ void COperCore::OnComm(const uint8_t* data, size_t n) {
         return;
     }
     m_nReceiveNs = m_clock();
+    if (m_nListenDueNs != 0 && m_nReceiveNs > m_nListenDueNs) {
+        m_integrity.NotListening(m_nListenDueNs, m_nReceiveNs);
+    }
     m_log.WriteRaw(data, n);
     const uint64_t dropped = m_ring.Dropped();
     m_scanner.Receive(m_ring, data, n, *this);
@@ -108,7 +111,15 @@ void COperCore::OnComm(const uint8_t* data, size_t n) {
     // and an electromyography frame's 24 lines cost one system call, not 24. On a busy disk that
     // call can take a tenth of a second; the counters do not take that wait for the device's.
     m_log.Flush();
-    m_integrity.OnReceiveHandled(m_nReceiveNs, m_clock());
+    m_integrity.NotListening(m_nReceiveNs, m_clock());
+}
+
+void COperCore::Listening(int64_t periodNs) {
+    const int64_t now = m_clock();
+    if (m_nListenDueNs != 0 && now > m_nListenDueNs) {
+        m_integrity.NotListening(m_nListenDueNs, now);
+    }
+    m_nListenDueNs = now + periodNs;
 }
 
 void COperCore::OnFrame(const uint8_t* f, size_t n) {

@@ -70,9 +70,9 @@ TEST(IntegrityCounters, CountFromTheStartAndTellGapsFromBursts) {
     EXPECT_FALSE(parts[2].m_bFault);
 }
 
-// A hub whose handling of one receive event takes 150 ms (its log on a busy disk): the frames
-// that came meanwhile arrive together after it. The hub heard no silence there; a silence of the
-// device itself is still one gap.
+// A hub whose handling of one receive event takes 150 ms (its log on a busy disk), or whose
+// program does not run for a while: the frames that came meanwhile arrive together afterwards.
+// The hub heard no silence there; a silence of the device itself is still one gap.
 class CSlowSink : public test::CRecordingSink {
 public:
     int64_t* m_pNow = nullptr;
@@ -86,7 +86,7 @@ public:
     }
 };
 
-TEST(IntegrityCounters, TheHubsOwnSlowHandlingIsNoGap) {
+TEST(IntegrityCounters, TimesTheHubCouldNotHearAreNoGap) {
     CSlowSink sink;
     test::CFakeLink link;
     COperCore core(sink);
@@ -127,6 +127,26 @@ TEST(IntegrityCounters, TheHubsOwnSlowHandlingIsNoGap) {
         feed(1);
     }
     EXPECT_EQ(core.GetIntegrity().m_nGaps, 1u);
+    // The program's loop looks every 20 ms, then does not run for 400 ms; the device's frames of
+    // that time come together afterwards. Its silence while the loop went on looking still counts.
+    for (int i = 0; i < 20; ++i, now += 10 * kMs) {
+        core.Listening(20 * kMs);
+        feed(1);
+    }
+    now += 400 * kMs;
+    core.Listening(20 * kMs);
+    feed(40);
+    for (int i = 0; i < 10; ++i) {
+        now += 10 * kMs;
+        core.Listening(20 * kMs);
+        feed(1);
+    }
+    EXPECT_EQ(core.GetIntegrity().m_nGaps, 1u);
+    for (int i = 0; i < 30; ++i, now += 10 * kMs) {
+        core.Listening(20 * kMs);
+    }
+    feed(1);
+    EXPECT_EQ(core.GetIntegrity().m_nGaps, 2u);
 }
 
 class CLinkSink : public test::CRecordingSink {
