@@ -29,6 +29,11 @@ namespace somatrix::cli {
 
 namespace {
 
+// The loop's promise to look at the port again: its timer's interval, and a margin for a timer
+// that fires a few milliseconds late.
+constexpr int kListenEveryMs = 20;
+constexpr int64_t kListenPromiseNs = 30'000'000;
+
 struct CRecordOptions {
     std::string m_strPort;
     std::optional<uint8_t> m_sensor;
@@ -336,6 +341,12 @@ int RunRecord(const std::vector<std::string>& args) {
         return 1;  // the hub has said why
     }
 
+    // The loop tells the hub it is listening: a stretch in which the computer did not run this
+    // program is then no gap of the device.
+    QTimer listening;
+    QObject::connect(&listening, &QTimer::timeout, [&core] { core.Listening(kListenPromiseNs); });
+    listening.start(kListenEveryMs);
+    core.Listening(kListenPromiseNs);
     QTimer::singleShot(static_cast<int>(o.m_nSeconds * 1000), &app, &QCoreApplication::quit);
     if (!watch.m_bLost) {
         app.exec();

@@ -29,6 +29,9 @@ namespace somatrix::cli {
 namespace {
 
 constexpr int kReadEveryMs = 12;
+// The loop's promise to look at the ports again: the pause between passes, and a margin for a
+// pass that takes a few milliseconds.
+constexpr int64_t kListenPromiseNs = 30'000'000;
 
 struct CSessionOptions {
     std::vector<std::string> m_ports;
@@ -328,6 +331,11 @@ int RunSessionRecord(const std::vector<std::string>& args) {
     bool bDone = false;
     QTimer::singleShot(static_cast<int>(o.m_nSeconds * 1000), &app, [&bDone] { bDone = true; });
     while (!bDone) {
+        // Every pass looks at every port: a pass that comes late was a time the computer did
+        // not run this program, and no gap of any sensor.
+        for (auto& m : members) {
+            m->Core().Listening(kListenPromiseNs);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(kReadEveryMs));
     }

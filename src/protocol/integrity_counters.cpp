@@ -1,5 +1,7 @@
 #include "protocol/integrity_counters.h"
 
+#include <algorithm>
+
 namespace somatrix {
 
 namespace {
@@ -37,6 +39,19 @@ void CIntegrityCounters::OnReconnected(int64_t nowNs) {
     // The same device keeps its period; only the timing of its arrivals starts again.
     m_nRunStartNs = nowNs;
     m_nRunFrames = 0;
+    m_nDeafNs = 0;
+}
+
+void CIntegrityCounters::NotListening(int64_t fromNs, int64_t toNs) {
+    if (!m_bCounting) {
+        return;
+    }
+    // Only the part not yet counted, and nothing before the last data frame's arrival.
+    fromNs = std::max({fromNs, m_nDeafUntilNs, m_nLastNs});
+    if (toNs > fromNs) {
+        m_nDeafNs += toNs - fromNs;
+        m_nDeafUntilNs = toNs;
+    }
 }
 
 void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
@@ -56,7 +71,9 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
     const int64_t before = m_nPeriodNs;
     LearnPeriod(nowNs);
     if (m_nRunFrames > 1) {
-        const int64_t interval = nowNs > m_nLastNs ? nowNs - m_nLastNs : 0;
+        // Only the time the hub was listening can be a silence of the device.
+        const int64_t heard = nowNs - m_nLastNs - std::min(m_nDeafNs, nowNs - m_nLastNs);
+        const int64_t interval = heard > 0 ? heard : 0;
         if (IsGap(interval)) {
             ++m_stats.m_nGaps;
         } else if (m_nIntervals < kHeldIntervals && interval >= kMinGapNs) {
@@ -68,6 +85,7 @@ void CIntegrityCounters::OnDataFrame(int64_t nowNs) {
         JudgeHeldAgain();
     }
     m_nLastNs = nowNs;
+    m_nDeafNs = 0;
 }
 
 void CIntegrityCounters::LearnPeriod(int64_t nowNs) {

@@ -12,7 +12,10 @@
 //   lost or corrupted lengthens the silence before the next whole frame);
 // - a stall before the first data frame is not seen: nothing tells it from the device's own
 //   start-up time;
-// - a reconnection (the device lost and back) is one gap.
+// - a reconnection (the device lost and back) is one gap;
+// - a time the hub was not listening is no silence: while it handles a receive event (its log
+//   written to a busy disk, say) or while the program does not run at all (a busy computer), it
+//   hears nothing, and the bytes that came meanwhile are only late.
 // The frame period is learnt from the stream as the shortest mean time per frame since the Start
 // request over at least eight frames. Frames cannot arrive before the device has made them, so no
 // stall or burst can make that mean shorter than the device's own period: a period learnt this
@@ -53,6 +56,8 @@ public:
     void Update(const CScanStats& scan, uint64_t ringDropped);
     // One data frame arrived at `nowNs` (the time of its receive event).
     void OnDataFrame(int64_t nowNs);
+    // The hub could not hear anything from `fromNs` to `toNs`. Stretches may overlap.
+    void NotListening(int64_t fromNs, int64_t toNs);
     // The device came back after a lost link and was asked to start again at `nowNs`: the break
     // is one gap, and arrivals are timed afresh from that request.
     void OnReconnected(int64_t nowNs);
@@ -84,6 +89,9 @@ private:
     int64_t m_nRunStartNs = 0;
     uint64_t m_nRunFrames = 0;
     int64_t m_nLastNs = 0;
+    // Not listening since the last data frame's receive event began, and up to when.
+    int64_t m_nDeafNs = 0;
+    int64_t m_nDeafUntilNs = 0;
     int64_t m_nPeriodNs = 0;
     // Intervals of the first frames not counted as gaps (yet), and how many were seen.
     std::array<int64_t, kHeldIntervals> m_held{};

@@ -96,8 +96,11 @@ void COperCore::OnComm(const uint8_t* data, size_t n) {
     if (n == 0) {
         return;
     }
-    m_log.WriteRaw(data, n);
     m_nReceiveNs = m_clock();
+    if (m_nListenDueNs != 0 && m_nReceiveNs > m_nListenDueNs) {
+        m_integrity.NotListening(m_nListenDueNs, m_nReceiveNs);
+    }
+    m_log.WriteRaw(data, n);
     const uint64_t dropped = m_ring.Dropped();
     m_scanner.Receive(m_ring, data, n, *this);
     if (m_ring.Dropped() != dropped) {
@@ -105,8 +108,18 @@ void COperCore::OnComm(const uint8_t* data, size_t n) {
     }
     m_integrity.Update(m_scanner.Stats(), m_ring.Dropped());
     // One flush per receive event: nothing received is lost if the program dies afterwards,
-    // and an electromyography frame's 24 lines cost one system call, not 24.
+    // and an electromyography frame's 24 lines cost one system call, not 24. On a busy disk that
+    // call can take a tenth of a second; the counters do not take that wait for the device's.
     m_log.Flush();
+    m_integrity.NotListening(m_nReceiveNs, m_clock());
+}
+
+void COperCore::Listening(int64_t periodNs) {
+    const int64_t now = m_clock();
+    if (m_nListenDueNs != 0 && now > m_nListenDueNs) {
+        m_integrity.NotListening(m_nListenDueNs, now);
+    }
+    m_nListenDueNs = now + periodNs;
 }
 
 void COperCore::OnFrame(const uint8_t* f, size_t n) {

@@ -154,6 +154,10 @@ public:
 
     // Integrity counters of the current (or last) measurement, with the rate at the clock's now.
     CIntegrityStats GetIntegrity() const { return m_integrity.Snapshot(m_clock()); }
+    // The program's loop is running and will look at the port again within `periodNs`: called
+    // that often, it lets the counters tell a silence of the device from a time the program did
+    // not run (a busy computer), when nothing could be heard.
+    void Listening(int64_t periodNs);
     bool IsCountingIntegrity() const { return m_integrity.IsCounting(); }
     // Nanoseconds of a steady clock; tests on a virtual clock pass their own.
     void SetClock(std::function<int64_t()> nowNs) { m_clock = std::move(nowNs); }
@@ -224,6 +228,7 @@ private:
     CIntegrityCounters m_integrity;
     std::function<int64_t()> m_clock;
     int64_t m_nReceiveNs = 0;  // when the receive event being handled arrived
+    int64_t m_nListenDueNs = 0;  // the loop promised to look again by then (0: no promise)
 };
 
 // Nanoseconds of the steady clock.

@@ -20,7 +20,10 @@ namespace somatrix::testing {
 
 class CServedBus {
 public:
-    explicit CServedBus(uint64_t seed = 7) : m_bus(seed) {}
+    // Several buses that simulate one subject (each sensor on its own port) share `clock`: the
+    // subject's time 0 is then one moment on all of them, whenever each bus was made.
+    explicit CServedBus(uint64_t seed = 7, CRealClock* clock = nullptr)
+        : m_bus(seed), m_pClock(clock != nullptr ? clock : &m_ownClock) {}
     ~CServedBus() { Stop(); }
 
     CSimBus& Bus() { return m_bus; }
@@ -32,7 +35,7 @@ public:
             return false;
         }
         m_thread = std::thread([this] {
-            m_server.Serve(m_bus, m_clock, m_bStop);
+            m_server.Serve(m_bus, *m_pClock, m_bStop);
             if (m_bus.IsDisconnected()) {
                 m_server.Close();
             }
@@ -52,7 +55,8 @@ public:
 
 private:
     CSimBus m_bus;
-    CRealClock m_clock;
+    CRealClock m_ownClock;
+    CRealClock* m_pClock;
     CPtyServer m_server;
     std::atomic<bool> m_bStop{false};
     std::thread m_thread;

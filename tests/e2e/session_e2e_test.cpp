@@ -20,7 +20,9 @@ using namespace somatrix::testing;
 
 TEST(SessionEndToEnd, TwoClocksInBurstsKeepThePulseTransitTimeOfEveryBeat) {
     constexpr uint64_t kSeed = 12;
-    CServedBus ecg(kSeed), pulse(kSeed);
+    // One subject behind both ports: its time 0 is one moment on both buses.
+    CRealClock subjectClock;
+    CServedBus ecg(kSeed, &subjectClock), pulse(kSeed, &subjectClock);
     CSensorConfig fast, slow;
     fast.m_fClockPpm = 4000;
     slow.m_fClockPpm = -2000;

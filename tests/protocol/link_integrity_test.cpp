@@ -70,6 +70,85 @@ TEST(IntegrityCounters, CountFromTheStartAndTellGapsFromBursts) {
     EXPECT_FALSE(parts[2].m_bFault);
 }
 
+// A hub whose handling of one receive event takes 150 ms (its log on a busy disk), or whose
+// program does not run for a while: the frames that came meanwhile arrive together afterwards.
+// The hub heard no silence there; a silence of the device itself is still one gap.
+class CSlowSink : public test::CRecordingSink {
+public:
+    int64_t* m_pNow = nullptr;
+    int m_nSlowAt = -1;
+    int m_nSamples = 0;
+    void AddSample(int a, int b, int c) override {
+        CRecordingSink::AddSample(a, b, c);
+        if (m_nSamples++ == m_nSlowAt) {
+            *m_pNow += 150 * kMs;
+        }
+    }
+};
+
+TEST(IntegrityCounters, TimesTheHubCouldNotHearAreNoGap) {
+    CSlowSink sink;
+    test::CFakeLink link;
+    COperCore core(sink);
+    int64_t now = 0;
+    sink.m_pNow = &now;
+    core.SetClock([&now] { return now; });
+    core.SetSerialLink(&link);
+    core.Initialise({});
+    const int index = core.GetCatalogue().IndexOfType(0xCA);
+    core.GetCatalogue().At(index).m_bOnline = 1;
+    core.SetOnlineCount(1);
+    core.SetDevicePort({1, "ttyUSB0"});
+    core.SelectDevice(index);
+    core.OnStart();
+    const Bytes frame = MakeFrame(0xCA, 0xA0, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+    auto feed = [&](int frames) {
+        Bytes bytes;
+        for (int i = 0; i < frames; ++i) {
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        }
+        core.OnComm(bytes.data(), bytes.size());
+    };
+    // 100 frames a second; the 41st takes the hub 150 ms, and the 15 frames the device sent
+    // meanwhile come in the next receive event.
+    sink.m_nSlowAt = 40;
+    for (int i = 0; i < 60; ++i) {
+        now += 10 * kMs;
+        feed(1);
+        if (i == 40) {
+            feed(15);
+        }
+    }
+    EXPECT_EQ(core.GetIntegrity().m_nFrames, 75u);
+    EXPECT_EQ(core.GetIntegrity().m_nGaps, 0u);
+    // The device silent for 300 ms: one gap.
+    now += 300 * kMs;
+    for (int i = 0; i < 10; ++i, now += 10 * kMs) {
+        feed(1);
+    }
+    EXPECT_EQ(core.GetIntegrity().m_nGaps, 1u);
+    // The program's loop looks every 20 ms, then does not run for 400 ms; the device's frames of
+    // that time come together afterwards. Its silence while the loop went on looking still counts.
+    for (int i = 0; i < 20; ++i, now += 10 * kMs) {
+        core.Listening(20 * kMs);
+        feed(1);
+    }
+    now += 400 * kMs;
+    core.Listening(20 * kMs);
+    feed(40);
+    for (int i = 0; i < 10; ++i) {
+        now += 10 * kMs;
+        core.Listening(20 * kMs);
+        feed(1);
+    }
+    EXPECT_EQ(core.GetIntegrity().m_nGaps, 1u);
+    for (int i = 0; i < 30; ++i, now += 10 * kMs) {
+        core.Listening(20 * kMs);
+    }
+    feed(1);
+    EXPECT_EQ(core.GetIntegrity().m_nGaps, 2u);
+}
+
 class CLinkSink : public test::CRecordingSink {
 public:
     std::vector<std::string> m_events;
