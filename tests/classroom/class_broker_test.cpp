@@ -50,9 +50,12 @@ public:
         }
         return false;
     }
-    std::unique_ptr<CMqttLink> m_link;
+    // The link is declared last so that it ends first: its network thread may still deliver a
+    // message (the station's "offline") while the teacher is being destroyed, and that message
+    // takes the mutex and goes into the model.
     std::mutex m_mutex;
     CClassModel m_model;
+    std::unique_ptr<CMqttLink> m_link;
 };
 
 CRecordingResult Result(const std::string& file, double hr) {
