@@ -25,9 +25,9 @@ namespace somatrix {
 namespace {
 
 constexpr int kKeepAliveSeconds = 10;
-constexpr int kLoopMilliseconds = 100;     // how long one turn of the loop waits for the network
-constexpr int kMaxReconnectSeconds = 10;   // the longest pause between two attempts
-constexpr double kFlushSeconds = 2;        // for the goodbye and what is queued before it
+constexpr int kLoopMilliseconds = 100;    // how long one turn of the loop waits for the network
+constexpr int kMaxReconnectSeconds = 10;  // the longest pause between two attempts
+constexpr double kFlushSeconds = 2;       // for the goodbye and what is queued before it
 
 void InitialiseLibrary() {
     static std::once_flag once;

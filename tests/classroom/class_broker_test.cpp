@@ -5,8 +5,8 @@
 #include <arpa/inet.h>
 
 #include <chrono>
-#include <future>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 

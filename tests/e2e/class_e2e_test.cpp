@@ -66,9 +66,9 @@ double SentRate(const CSimBus& bus, uint64_t seed, uint8_t type) {
             beats.push_back(b);
         }
     }
-    return beats.size() < 2 ? NAN
-                            : 60.0 * static_cast<double>(beats.size() - 1) /
-                                  (beats.back() - beats.front());
+    return beats.size() < 2
+               ? NAN
+               : 60.0 * static_cast<double>(beats.size() - 1) / (beats.back() - beats.front());
 }
 
 TEST(ClassEndToEnd, StationsPublishFromSimulatedSensorsAndTheTeacherSeesEachResultOnce) {
