@@ -1,7 +1,11 @@
-// CMqttLink over libmosquitto, with its own network thread (mosquitto_loop_start): the
-// library's callbacks, and so the link's handlers, all come from that thread.
+// CMqttLink over libmosquitto, with a network thread of its own that runs the library's loop and
+// its reconnections: the library's callbacks, and so the link's handlers, all come from that
+// thread. Not the library's own thread (mosquitto_loop_start): a disconnection that meets one of
+// its reconnection attempts is forgotten, and mosquitto_loop_stop then waits for ever. Ours ends
+// on our own flag, within kFlushSeconds, whatever the connection's state.
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +25,9 @@ namespace somatrix {
 namespace {
 
 constexpr int kKeepAliveSeconds = 10;
+constexpr int kLoopMilliseconds = 100;    // how long one turn of the loop waits for the network
+constexpr int kMaxReconnectSeconds = 10;  // the longest pause between two attempts
+constexpr double kFlushSeconds = 2;       // for the goodbye and what is queued before it
 
 void InitialiseLibrary() {
     static std::once_flag once;
@@ -133,20 +140,12 @@ public:
         mosquitto_publish_callback_set(m_pClient, &CMosquittoLink::OnPublish);
         mosquitto_message_callback_set(m_pClient, &CMosquittoLink::OnMessageArrived);
         mosquitto_log_callback_set(m_pClient, &CMosquittoLink::OnLog);
-        mosquitto_reconnect_delay_set(m_pClient, 1, 10, true);
+        // Other threads publish and subscribe: the library only queues, the loop sends.
+        mosquitto_threaded_set(m_pClient, true);
         // The first attempt looks the host up, which may take seconds: never on the caller's
         // thread (the window's). A refused first attempt is not the end: the network thread
         // keeps trying, and the connection handler says what failed.
-        m_connecting = std::thread([this] {
-            const int rc = mosquitto_connect_async(m_pClient, m_address.m_strHost.c_str(),
-                                                   m_address.m_nPort, kKeepAliveSeconds);
-            if (rc != MOSQ_ERR_SUCCESS) {
-                Report(false, ConnectionText(rc, m_address, false));
-            }
-            if (mosquitto_loop_start(m_pClient) != MOSQ_ERR_SUCCESS) {
-                Report(false, class_text::kClientFailed);
-            }
-        });
+        m_network = std::thread([this] { Run(); });
         return true;
     }
 
@@ -154,12 +153,18 @@ public:
         if (m_pClient == nullptr) {
             return;
         }
-        m_bStopping = true;
-        if (m_connecting.joinable()) {
-            m_connecting.join();
+        {
+            std::lock_guard lock(m_stopMutex);
+            m_stopDeadline = std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(kFlushSeconds));
+            m_bStopping = true;
         }
-        mosquitto_disconnect(m_pClient);
-        mosquitto_loop_stop(m_pClient, false);
+        m_stopChanged.notify_all();
+        mosquitto_disconnect(m_pClient);  // queued: the loop sends it after what is queued
+        if (m_network.joinable()) {
+            m_network.join();
+        }
         mosquitto_destroy(m_pClient);
         m_pClient = nullptr;
         m_bConnected = false;
@@ -194,6 +199,45 @@ private:
         mosquitto_destroy(m_pClient);
         m_pClient = nullptr;
         return false;
+    }
+
+    // The network thread: the first attempt, then the library's loop, a new attempt after each
+    // loss (sooner at first, then every kMaxReconnectSeconds), until Disconnect.
+    void Run() {
+        int rc = mosquitto_connect_async(m_pClient, m_address.m_strHost.c_str(), m_address.m_nPort,
+                                         kKeepAliveSeconds);
+        if (rc != MOSQ_ERR_SUCCESS && !m_bStopping) {
+            Report(false, ConnectionText(rc, m_address, false));
+        }
+        int attempts = 0;
+        for (;;) {
+            if (rc == MOSQ_ERR_SUCCESS) {
+                rc = mosquitto_loop(m_pClient, kLoopMilliseconds, 1);
+            }
+            if (m_bStopping && (rc != MOSQ_ERR_SUCCESS || StopDeadlinePassed())) {
+                return;
+            }
+            if (rc == MOSQ_ERR_SUCCESS) {
+                attempts = m_bConnected ? 0 : attempts;
+                continue;
+            }
+            const int pause = std::min(kMaxReconnectSeconds, attempts * attempts);
+            attempts = std::min(attempts + 1, kMaxReconnectSeconds);
+            {
+                std::unique_lock lock(m_stopMutex);
+                if (m_stopChanged.wait_for(lock, std::chrono::seconds(pause),
+                                           [this] { return m_bStopping.load(); })) {
+                    return;
+                }
+            }
+            // Never blocks: a host that does not answer cannot hold Disconnect up.
+            rc = mosquitto_reconnect_async(m_pClient);
+        }
+    }
+
+    bool StopDeadlinePassed() {
+        std::lock_guard lock(m_stopMutex);
+        return std::chrono::steady_clock::now() >= m_stopDeadline;
     }
 
     void Report(bool connected, const std::string& text) {
@@ -264,7 +308,10 @@ private:
     }
 
     struct mosquitto* m_pClient = nullptr;
-    std::thread m_connecting;  // the first attempt, then the network thread's start
+    std::thread m_network;
+    std::mutex m_stopMutex;  // with m_stopChanged: wakes the network thread's pause
+    std::condition_variable m_stopChanged;
+    std::chrono::steady_clock::time_point m_stopDeadline;
     CBrokerAddress m_address;
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bStopping{false};

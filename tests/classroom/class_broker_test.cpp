@@ -2,8 +2,11 @@
 // lesson loses no result and shows none twice; a wrong password is refused in plain words.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -50,9 +53,12 @@ public:
         }
         return false;
     }
-    std::unique_ptr<CMqttLink> m_link;
+    // The link is declared last so that it ends first: its network thread may still deliver a
+    // message (the station's "offline") while the teacher is being destroyed, and that message
+    // takes the mutex and goes into the model.
     std::mutex m_mutex;
     CClassModel m_model;
+    std::unique_ptr<CMqttLink> m_link;
 };
 
 CRecordingResult Result(const std::string& file, double hr) {
@@ -153,6 +159,38 @@ TEST(ClassBroker, AWrongPasswordIsRefusedInPlainWords) {
     settings.m_strPassword = "right-secret";
     EXPECT_EQ(TestBrokerConnection(settings, 10),
               class_text::kUnreachable + std::string("127.0.0.1:") + std::to_string(broker.Port()));
+}
+
+TEST(ClassBroker, DisconnectingWhileAHostDoesNotAnswerEndsWithoutWaitingForIt) {
+    // A listener whose backlog is full drops every new attempt unanswered, as a lost host does.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> waiting;
+    for (int k = 0; k < 4; ++k) {
+        waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    auto link = MakeMosquittoLink();
+    CClassSettings settings;
+    settings.m_strBroker = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    settings.m_strClass = "7A";
+    std::string error;
+    ASSERT_TRUE(link->Connect(settings, std::nullopt, error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The window closing must not wait for the host's keep-alive (10 s) or a reconnection.
+    auto disconnected = std::async(std::launch::async, [&] { link->Disconnect(); });
+    EXPECT_EQ(disconnected.wait_for(std::chrono::seconds(7)), std::future_status::ready);
+    disconnected.wait();
+    for (const int s : waiting) {
+        ::close(s);
+    }
+    ::close(listener);
 }
 
 }  // namespace

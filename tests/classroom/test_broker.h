@@ -3,10 +3,13 @@
 // file and persistence folder of its own in a temporary folder, never the system's service.
 // Stop and Start again keep the port and the persisted state, as a restarted broker does.
 // With a server certificate and key the listener speaks TLS only (mqtts://).
+// However the test ends, even by a crash, the broker ends with it and never holds the test's
+// output open (ctest waits for that output to close before it reports the test).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace somatrix::testing {
 
@@ -78,16 +79,34 @@ public:
         return (m_bTls ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(m_nPort);
     }
 
-    // Starts the broker and waits until it takes connections.
+    // Starts the broker and waits until it takes connections; a broker that does not is ended.
     bool Start() {
         const std::string program = Program();
         const std::string conf = (m_folder / "mosquitto.conf").string();
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
                         const_cast<char*>(conf.c_str()), nullptr};
-        if (program.empty() ||
-            ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            m_pid = -1;
+        if (program.empty()) {
             return false;
+        }
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid < 0) {
+            return false;
+        }
+        if (m_pid == 0) {
+            // Only async-signal-safe calls from here: the test may have threads of its own.
+            // The kernel ends the broker when the thread that started it dies (this one, the
+            // test's), so a crashed test leaves no broker behind.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) {
+                ::_exit(127);  // the test died before the line above took effect
+            }
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execv(program.c_str(), argv);
+            ::_exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -96,16 +115,27 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        Stop();
         return false;
     }
-    // Ends the broker as the system stops it (it saves its state first).
+    // Ends the broker as the system stops it (it saves its state first); one that does not end
+    // is killed. Either way it is reaped.
     void Stop() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-            m_pid = -1;
+        if (m_pid <= 0) {
+            return;
         }
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_pid = -1;
     }
 
 private:

@@ -4,6 +4,7 @@
 // each result once, with the figures of the subjects' own beats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -47,10 +48,27 @@ double Number(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, m, std::regex(pattern)) ? std::stod(m[1]) : NAN;
 }
 
-// The subject's mean heart rate over its first minute, from its own beats.
-double TrueRate(uint64_t seed) {
-    const std::vector<double> beats = CPhysiology(seed).BeatTimes(60);
-    return 60.0 * static_cast<double>(beats.size() - 1) / (beats.back() - beats.front());
+// The subject's mean heart rate over the beats that fell while the sensor of `type` on `bus`
+// was measuring. Not over a fixed stretch of the subject: where the recording lies on the
+// simulator's clock depends on how long the program took to find its sensors, and over ten
+// seconds the rate swings by several beats a minute.
+double SentRate(const CSimBus& bus, uint64_t seed, uint8_t type) {
+    double first = INFINITY, last = -INFINITY;
+    for (const CSentFrame& sent : bus.SentFrames()) {
+        if (sent.m_bComplete && sent.Type() == type && sent.Command() == cmd::kStart) {
+            first = std::min(first, 1e-9 * static_cast<double>(sent.m_nReadyNs));
+            last = std::max(last, 1e-9 * static_cast<double>(sent.m_nReadyNs));
+        }
+    }
+    std::vector<double> beats;
+    for (const double b : CPhysiology(seed).BeatTimes(last + 1)) {
+        if (b >= first && b <= last) {
+            beats.push_back(b);
+        }
+    }
+    return beats.size() < 2
+               ? NAN
+               : 60.0 * static_cast<double>(beats.size() - 1) / (beats.back() - beats.front());
 }
 
 TEST(ClassEndToEnd, StationsPublishFromSimulatedSensorsAndTheTeacherSeesEachResultOnce) {
@@ -98,8 +116,10 @@ TEST(ClassEndToEnd, StationsPublishFromSimulatedSensorsAndTheTeacherSeesEachResu
 
     // Mid-lesson both are recording, each with its subject's live heart rate.
     const std::string mid = during.get();
-    EXPECT_NEAR(Number(mid, "station S1 recording (\\d+)\n"), TrueRate(kSeedA), 4) << mid;
-    EXPECT_NEAR(Number(mid, "station 第二组 recording (\\d+)\n"), TrueRate(kSeedB), 4) << mid;
+    const double rateA = SentRate(one.Bus(), kSeedA, type::kEcg);
+    const double rateB = SentRate(ecg.Bus(), kSeedB, type::kEcg);
+    EXPECT_NEAR(Number(mid, "station S1 recording (\\d+)\n"), rateA, 4) << mid;
+    EXPECT_NEAR(Number(mid, "station 第二组 recording (\\d+)\n"), rateB, 4) << mid;
 
     // At the end: both gone offline, one result each, nothing refused.
     const std::string end = after.get();
@@ -113,8 +133,8 @@ TEST(ClassEndToEnd, StationsPublishFromSimulatedSensorsAndTheTeacherSeesEachResu
     const auto lines = std::distance(std::sregex_iterator(end.begin(), end.end(), resultLine),
                                      std::sregex_iterator());
     EXPECT_EQ(lines, 2) << end;
-    EXPECT_NEAR(Number(end, "result S1 .*hr_mean=([\\d.]+)"), TrueRate(kSeedA), 2) << end;
-    EXPECT_NEAR(Number(end, "result 第二组 .*hr_mean=([\\d.]+)"), TrueRate(kSeedB), 2) << end;
+    EXPECT_NEAR(Number(end, "result S1 .*hr_mean=([\\d.]+)"), rateA, 2) << end;
+    EXPECT_NEAR(Number(end, "result 第二组 .*hr_mean=([\\d.]+)"), rateB, 2) << end;
     EXPECT_NE(end.find(" file=rest.edf\n"), std::string::npos);
     EXPECT_NE(end.find(" file=both.edf\n"), std::string::npos);
     // The session's pulse transit time is the subject's own, about 180 ms.
