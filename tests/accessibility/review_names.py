@@ -63,19 +63,10 @@ def write_edf(path):
         out.write(header + data)
 
 
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        try:
-            yield from walk(node.getChildAtIndex(i), depth + 1)
-        except Exception:  # a child that went away while walking
-            continue
-
-
 def find_rows(labels):
     import pyatspi
+
+    from bus_walk import walk
 
     wanted = [f"信号 {n}：{label}" for n, label in enumerate(labels, 1)]
     names = set()
