@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -83,6 +84,23 @@ private slots:
         QVERIFY2(range.hasMatch(), qPrintable(strip));
         QVERIFY(std::abs(range.captured(1).toInt() - 170) <= 1);
         QVERIFY(std::abs(range.captured(2).toInt() - 200) <= 1);
+        // The strip lies under the stacked rows, never over the last of them.
+        QVERIFY(wave->RowCount() > 1);
+        QWidget* stripWidget = nullptr;
+        int rowsBottom = 0;
+        for (QWidget* w : wave->findChildren<QWidget*>()) {
+            const QString name = w->accessibleName();
+            if (name == QStringLiteral("逐搏时间曲线")) {
+                stripWidget = w;
+            } else if (name.startsWith(QStringLiteral("信号 "))) {
+                rowsBottom = std::max(rowsBottom, w->geometry().bottom());
+            }
+        }
+        QVERIFY(stripWidget != nullptr && rowsBottom > 0);
+        QVERIFY2(stripWidget->geometry().top() > rowsBottom,
+                 qPrintable(QStringLiteral("strip at %1, rows down to %2")
+                                .arg(stripWidget->geometry().top())
+                                .arg(rowsBottom)));
 
         // A selection by mouse: its transit times' mean and SD as the truth has them.
         Mouse(wave, QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);

@@ -57,6 +57,15 @@ void CWaveDataWnd::SetRows(std::vector<CStackRowSignal> rows, int bottom) {
     Render();
 }
 
+void CWaveDataWnd::SetRowsBottom(int bottom) {
+    if (bottom == m_nRowsBottom || !Stacked()) {
+        return;
+    }
+    m_nRowsBottom = bottom;
+    LayoutRows();
+    Render();
+}
+
 void CWaveDataWnd::LayoutRows() {
     if (!Stacked()) {
         m_bands.clear();
@@ -168,8 +177,8 @@ int64_t CWaveDataWnd::RowSampleAtPixel(size_t k, int x) const {
     }
     // The row's sample nearest the column's time, read from the view the row is drawn with.
     const CWaveView& view = m_rows[k].m_view;
-    const double at = static_cast<double>(view.ViewStart()) + view.StartFraction() +
-                      x * view.XScale();
+    const double at =
+        static_cast<double>(view.ViewStart()) + view.StartFraction() + x * view.XScale();
     const auto last = static_cast<double>(m_rows[k].m_signal.m_nCount) - 1;
     return static_cast<int64_t>(std::clamp(std::round(at), 0.0, std::max(last, 0.0)));
 }

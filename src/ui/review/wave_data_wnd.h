@@ -79,6 +79,8 @@ public:
     // 0 while one signal is shown alone.
     size_t RowCount() const { return m_rows.size(); }
     int RowsBottom() const { return m_nRowsBottom; }
+    // The strips under the rows grew or shrank (the timing strip appears once it is known).
+    void SetRowsBottom(int bottom);
     const CStackRowSignal& RowSignal(size_t k) const { return m_rows[k].m_signal; }
     // Row k's view (row 0's is View()).
     const CWaveView& RowView(size_t k) const { return k == 0 ? m_view : m_rows[k].m_view; }

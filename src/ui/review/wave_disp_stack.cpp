@@ -9,6 +9,7 @@
 #include "ui/review/row_beats_runner.h"
 #include "ui/review/ruler_wnd.h"
 #include "ui/review/signal_stack_dialog.h"
+#include "ui/review/timing_strip.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
 
@@ -16,12 +17,21 @@ namespace somatrix {
 
 namespace {
 
-// Pixels the heart-rate strip takes under the rows while the shown signal has beats.
-int StripReserve(const CReviewSource& source) {
-    return BeatSourceOf(source, source.SelectedSignal()) ? CBeatOverlay::kStripHeight : 0;
+// Pixels the heart-rate strip takes under the rows while the shown signal has beats, and the
+// timing strip above it once the recording's timing is known.
+int StripReserve(const CReviewSource& source, const CTimingStrip& timing) {
+    const int rate = BeatSourceOf(source, source.SelectedSignal()) ? CBeatOverlay::kStripHeight : 0;
+    return rate + (timing.Kind() != ETimingKind::kNone ? CTimingStrip::kHeight : 0);
 }
 
 }  // namespace
+
+void CWaveDispWnd::ReserveStrips() {
+    if (m_pWave->RowCount() > 1) {
+        m_pWave->SetRowsBottom(StripReserve(m_source, *m_pBeats->Timing()));
+        LayoutStackRulers();
+    }
+}
 
 void CWaveDispWnd::ChooseSignalStack() {
     if (m_source.Format() != ESourceFormat::kEdf || m_source.SignalCount() < 2) {
@@ -104,14 +114,14 @@ void CWaveDispWnd::ShowStack() {
                     rows.push_back(std::move(row));
                     continue;
                 }
-                jobs.push_back({rows.size(), row.m_pSamples, row.m_nCount, row.m_gaps,
-                                row.m_fRate, row.m_fScale, row.m_fOffset, *kind});
+                jobs.push_back({rows.size(), row.m_pSamples, row.m_nCount, row.m_gaps, row.m_fRate,
+                                row.m_fScale, row.m_fOffset, *kind});
             }
             rows.push_back(std::move(row));
         }
     }
     const size_t count = rows.size();
-    m_pWave->SetRows(std::move(rows), stacked ? StripReserve(m_source) : 0);
+    m_pWave->SetRows(std::move(rows), stacked ? StripReserve(m_source, *m_pBeats->Timing()) : 0);
     for (auto& [row, beats] : storedBeats) {
         m_pWave->SetRowBeats(row, std::move(beats));
     }

@@ -98,6 +98,7 @@ void CWaveDispWnd::RetimeBeats() {
 void CWaveDispWnd::TimingArrived(CRecordingTiming timing) {
     m_timing = std::move(timing);
     m_pBeats->Timing()->SetTiming(m_timing, m_source.SampleRate());
+    ReserveStrips();
     UpdateStatistics();
 }
 

@@ -139,6 +139,7 @@ void CWaveDispWnd::AnalysisFinished() {
     m_sums = std::move(result->m_sums);
     m_timing = std::move(result->m_timing);
     m_pBeats->Timing()->SetTiming(m_timing, m_source.SampleRate());
+    ReserveStrips();
     if (result->m_bDetected) {
         m_pBeats->Detected(m_source, std::move(result->m_beats));
     }

@@ -144,6 +144,8 @@ private:
     // The rows of the stack after a load, cut or choice: wave rows, rulers, row beats.
     void ShowStack();
     void LayoutStackRulers();
+    // The rows make room for the strips under them as they appear.
+    void ReserveStrips();
 
     CReviewSource m_source;
     QString m_strStatus;
