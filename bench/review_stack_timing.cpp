@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "window_step_timing.h"
 #include "ui/review/portion_wnd.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
+#include "window_step_timing.h"
 
 using namespace somatrix;
 
@@ -80,10 +80,13 @@ bool Write(const std::string& path, double hours) {
     Field(h, std::to_string(records), 8);
     Field(h, "1", 8);
     Field(h, std::to_string(ns), 4);
-    for (const auto& s : kSignals) Field(h, s.m_label, 16);
+    for (const auto& s : kSignals)
+        Field(h, s.m_label, 16);
     Field(h, "EDF Annotations", 16);
-    for (size_t k = 0; k < ns; ++k) Field(h, "", 80);
-    for (const auto& s : kSignals) Field(h, s.m_unit, 8);
+    for (size_t k = 0; k < ns; ++k)
+        Field(h, "", 80);
+    for (const auto& s : kSignals)
+        Field(h, s.m_unit, 8);
     Field(h, "", 8);
     char number[32];
     for (const auto& s : kSignals) {
@@ -96,12 +99,17 @@ bool Write(const std::string& path, double hours) {
         Field(h, number, 8);
     }
     Field(h, "1", 8);
-    for (size_t k = 0; k < ns; ++k) Field(h, "-32768", 8);
-    for (size_t k = 0; k < ns; ++k) Field(h, "32767", 8);
-    for (size_t k = 0; k < ns; ++k) Field(h, "", 80);
-    for (const auto& s : kSignals) Field(h, std::to_string(s.m_nRate), 8);
+    for (size_t k = 0; k < ns; ++k)
+        Field(h, "-32768", 8);
+    for (size_t k = 0; k < ns; ++k)
+        Field(h, "32767", 8);
+    for (size_t k = 0; k < ns; ++k)
+        Field(h, "", 80);
+    for (const auto& s : kSignals)
+        Field(h, std::to_string(s.m_nRate), 8);
     Field(h, std::to_string(kAnnotationBytes / 2), 8);
-    for (size_t k = 0; k < ns; ++k) Field(h, "", 32);
+    for (size_t k = 0; k < ns; ++k)
+        Field(h, "", 32);
     bool ok = std::fwrite(h.data(), 1, h.size(), file) == h.size();
 
     std::mt19937 random(24);
@@ -149,8 +157,9 @@ bool Write(const std::string& path, double hours) {
         for (int i = 0; i < kSignals[2].m_nRate; ++i) {
             const double t = r + double(i) / kSignals[2].m_nRate;
             const double d = t - beatBefore(t);
-            const bool s1 = d > 0.02 && d < 0.1, s2 = d > 0.33 && d < 0.4;
-            const double v = (s1 || s2 ? 6000 * std::sin(2 * M_PI * 60 * d) : 0) + 80 * noise(random);
+            const bool s1 = d > 0.02 && d<0.1, s2 = d> 0.33 && d < 0.4;
+            const double v =
+                (s1 || s2 ? 6000 * std::sin(2 * M_PI * 60 * d) : 0) + 80 * noise(random);
             Put16(record, std::lround(v));
         }
         for (int i = 0; i < kSignals[3].m_nRate; ++i) {
@@ -162,18 +171,6 @@ bool Write(const std::string& path, double hours) {
         ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
     }
     return std::fclose(file) == 0 && ok;
-}
-
-void PaintAll(CWaveDispWnd& disp) {
-    const QPixmap picture = disp.grab();
-    (void)picture;
-}
-
-void Wheel(QWidget* w, int x, int delta) {
-    const QPointF at(x, w->height() / 4);
-    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
 }
 
 void Steps(CWaveDispWnd& disp) {
@@ -194,9 +191,10 @@ void Steps(CWaveDispWnd& disp) {
     for (size_t k = 1; k < wave->RowCount(); ++k) {
         ticks += wave->RowBeats(k).size();
     }
-    std::printf("%zu rows, %zu beat ticks on the rows after the first, %zu annotation ticks; "
-                "the whole display painted after each step:\n",
-                wave->RowCount(), ticks, marks.size());
+    std::printf(
+        "%zu rows, %zu beat ticks on the rows after the first, %zu annotation ticks; "
+        "the whole display painted after each step:\n",
+        wave->RowCount(), ticks, marks.size());
     std::vector<CTiming> full;
     for (int i = 0; i < 15; ++i) {
         full.push_back(Time([&] { PaintAll(disp); }));
@@ -205,13 +203,13 @@ void Steps(CWaveDispWnd& disp) {
     std::vector<CTiming> zoom;
     for (int i = 0; i < 25; ++i) {
         zoom.push_back(Time([&] {
-            Wheel(wave, wave->width() * (1 + i % 5) / 6, 120);
+            Wheel(wave, wave->width() * (1 + i % 5) / 6, wave->height() / 4, 120);
             PaintAll(disp);
         }));
     }
     for (int i = 0; i < 30; ++i) {
         zoom.push_back(Time([&] {
-            Wheel(wave, wave->width() / 2, -120);
+            Wheel(wave, wave->width() / 2, wave->height() / 4, -120);
             PaintAll(disp);
         }));
     }
@@ -219,10 +217,10 @@ void Steps(CWaveDispWnd& disp) {
     for (int depth : {0, 4, 12, 24}) {
         std::vector<CTiming> pan;
         for (int i = 0; i < 60; ++i) {
-            Wheel(wave, wave->width() / 2, -120);
+            Wheel(wave, wave->width() / 2, wave->height() / 4, -120);
         }
         for (int i = 0; i < depth; ++i) {
-            Wheel(wave, wave->width() / 3, 120);
+            Wheel(wave, wave->width() / 3, wave->height() / 4, 120);
         }
         Mouse(overview, QEvent::MouseButtonPress, 2, Qt::LeftButton, Qt::LeftButton);
         for (int x = 9; x < overview->width(); x += 23) {
@@ -244,8 +242,7 @@ void Steps(CWaveDispWnd& disp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--write") == 0 &&
-        std::strcmp(argv[3], "--hours") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "--write") == 0 && std::strcmp(argv[3], "--hours") == 0) {
         return Write(argv[2], std::atof(argv[4])) ? 0 : 1;
     }
     if (argc != 3 || std::strcmp(argv[1], "--file") != 0) {

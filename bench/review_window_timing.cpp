@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "window_step_timing.h"
 #include "ui/review/beat_overlay.h"
 #include "ui/review/portion_wnd.h"
 #include "ui/review/wave_data_wnd.h"
 #include "ui/review/wave_disp_wnd.h"
 #include "ui/review/wave_info_bar.h"
+#include "window_step_timing.h"
 
 using namespace somatrix;
 
@@ -92,19 +92,6 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Everything the display shows, painted now (the whole display, not only what changed).
-void PaintAll(CWaveDispWnd& disp) {
-    const QPixmap picture = disp.grab();
-    (void)picture;
-}
-
-void Wheel(QWidget* w, int x, int delta) {
-    const QPointF at(x, w->height() / 2);
-    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-}
-
 void Steps(CWaveDispWnd& disp) {
     CWaveDataWnd* wave = disp.WaveWnd();
     CPortionWnd* overview = disp.PortionWnd();
@@ -144,13 +131,13 @@ void Steps(CWaveDispWnd& disp) {
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 25; ++i) {
             zoom.push_back(Time([&] {
-                Wheel(wave, wave->width() * (1 + i % 5) / 6, 120);
+                Wheel(wave, wave->width() * (1 + i % 5) / 6, wave->height() / 2, 120);
                 PaintAll(disp);
             }));
         }
         for (int i = 0; i < 30; ++i) {
             zoom.push_back(Time([&] {
-                Wheel(wave, wave->width() / 2, -120);
+                Wheel(wave, wave->width() / 2, wave->height() / 2, -120);
                 PaintAll(disp);
             }));
         }
@@ -160,10 +147,10 @@ void Steps(CWaveDispWnd& disp) {
     std::vector<CTiming> pan;
     for (int depth : {0, 4, 12}) {
         for (int i = 0; i < 40; ++i) {
-            Wheel(wave, wave->width() / 2, -120);
+            Wheel(wave, wave->width() / 2, wave->height() / 2, -120);
         }
         for (int i = 0; i < depth; ++i) {
-            Wheel(wave, wave->width() / 3, 120);
+            Wheel(wave, wave->width() / 3, wave->height() / 2, 120);
         }
         Mouse(overview, QEvent::MouseButtonPress, 2, Qt::LeftButton, Qt::LeftButton);
         for (int x = 9; x < overview->width(); x += 23) {

@@ -4,6 +4,8 @@
 // window benchmarks.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -47,6 +49,20 @@ inline void Row(const char* what, const std::vector<CTiming>& timings) {
     std::sort(cpu.begin(), cpu.end());
     std::printf("  %-46s wall median %7.2f max %7.2f | cpu median %7.2f max %7.2f ms (%zu)\n", what,
                 wall[wall.size() / 2], wall.back(), cpu[cpu.size() / 2], cpu.back(), wall.size());
+}
+
+// Everything a window shows, painted now (the whole of it, not only what changed).
+inline void PaintAll(QWidget& window) {
+    const QPixmap picture = window.grab();
+    (void)picture;
+}
+
+// One wheel step at (x, y) of the widget.
+inline void Wheel(QWidget* w, int x, int y, int delta) {
+    const QPointF at(x, y);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
 }
 
 inline void Mouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button,
