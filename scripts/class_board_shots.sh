@@ -9,6 +9,7 @@
 # openbox, ImageMagick's import, mosquitto and mosquitto_pub)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/virtual_screen.sh
 out=${1:-${TMPDIR:-/tmp}/somatrix-shots}
 mkdir -p "$out"
 for tool in Xvfb openbox import mosquitto_pub; do
@@ -61,14 +62,8 @@ for i in $(seq 1 40); do
     fi
 done
 
-# A display number of its own (others may run virtual displays beside it).
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-display=":$(head -n1 "$work/display")"
-DISPLAY=$display HOME=$home openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_screen 1366x768 "$home"
+pids+=("$screen_wm" "$screen_xvfb")
 DISPLAY=$display HOME=$home XDG_CONFIG_HOME=$home/.config build/src/somatrix --class-board \
     --quit-after 40 >"$work/app.log" 2>&1 &
 app=$!

@@ -8,6 +8,7 @@
 # openbox and ImageMagick's import)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/virtual_screen.sh
 out=${1:-${TMPDIR:-/tmp}/somatrix-shots}
 mkdir -p "$out"
 for tool in Xvfb openbox import; do
@@ -21,14 +22,8 @@ stacked="$out/four_signals.edf"
 build/bench/review_stack_bench --write "$stacked" --hours 0.05
 settings="$home/.config/应用程序向导生成的本地应用程序"
 mkdir -p "$settings"
-display=:57
 for size in 1024x768 1366x768; do
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    sleep 1
-    DISPLAY=$display HOME=$home openbox >/dev/null 2>&1 &
-    wm=$!
-    sleep 1
+    start_screen "$size" "$home"
     DISPLAY=$display HOME=$home build/src/somatrix --demo --measure CE --quit-after 10 \
         >/dev/null 2>&1 &
     app=$!
@@ -48,7 +43,6 @@ for size in 1024x768 1366x768; do
         DISPLAY=$display import -window root "$out/stacked_${size}_look$look.png"
         wait "$app" || true
     done
-    kill "$wm" "$xvfb"
-    wait "$wm" "$xvfb" 2>/dev/null || true
+    stop_screen
 done
 ls "$out"/*.png
