@@ -25,8 +25,9 @@ for size in 1024x768 1366x768; do
         DISPLAY=$display HOME=$home build/src/somatrix --demo --channels CE,CA,B1,CC \
             --quit-after 16 >/dev/null 2>&1 &
         app=$!
-        # The scan of every port first (about 16 s), then 10 s of measuring.
-        sleep 27
+        # The scan of every port first (its ports are asked together, about 2.5 s), then about
+        # 10 s of measuring before the program quits.
+        sleep 14
         DISPLAY=$display import -window root "$out/channels_${size}_$look.png"
         wait "$app" || true
     done
